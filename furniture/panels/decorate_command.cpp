@@ -1,7 +1,10 @@
 #include "furniture/panels/decorate_command.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/msg/lang_text.h"
@@ -275,6 +278,8 @@ ENT_HEADER* DecorOwnerFinder(ENT_HEADER* picked) {
 }
 
 int DecoratingRun() {
+  std::unordered_map<const ENT_HEADER*, std::size_t> place;
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) place.emplace(e, place.size());
   std::vector<ENT_HEADER*> work = take_selection();
   DecorChanges changes;
   for (ENT_HEADER*& e : work) {
@@ -314,8 +319,21 @@ int DecoratingRun() {
     if (!rebuild(m, &changes)) set_description(m, join_lines(before));
   }
   if (!changes.removed.empty()) {
+    // The step appends what it returns, so it notes the old objects in the
+    // order they stood in and the new ones in the order they stand in now:
+    // wrapping comes before editing and rebuilding, which would turn it over.
+    const auto rank = [&](const ENT_HEADER* e) {
+      const auto it = place.find(e);
+      return it == place.end() ? place.size() : it->second;
+    };
+    std::stable_sort(changes.removed.begin(), changes.removed.end(),
+                     [&](const ENT_HEADER* a, const ENT_HEADER* b) { return rank(a) < rank(b); });
     undo_begin_step(DECORATING_COMMAND);
-    for (ENT_HEADER* e : changes.added) undo_note_added(e);
+    std::unordered_set<ENT_HEADER*> added(changes.added.begin(), changes.added.end());
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
+      if (added.erase(e)) undo_note_added(e);
+    for (ENT_HEADER* e : changes.added)
+      if (added.count(e)) undo_note_added(e);
     for (ENT_HEADER* e : changes.removed) undo_note_removed(e);
     undo_commit_step();
   }

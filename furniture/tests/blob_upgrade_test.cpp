@@ -215,6 +215,12 @@ TEST_F(BlobUpgradeTest, ObtuseStartAndWallPanelsMoveThePlacement) {
   const MAT4& m = placement(wall);
   const double expected[12] = {1, 0, 0, 0, 0, 0, -1, w, 0, 1, 0, 0};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(m[i], expected[i], 1e-9) << i;
+  // Its square ends stay square (the template's corner cut cleared) and its length stays.
+  ElemDesc d = read(wall);
+  EXPECT_EQ(d.sub_kind, 2);
+  EXPECT_EQ(d.panel.sizes[0], 2000);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(d.panel.corners[k].cut.type, 0) << "corner " << k;
+  ElemDescFree(&d);
 }
 
 TEST_F(BlobUpgradeTest, ArticleGivesTheKindWordsAndBalustersTheirLength) {

@@ -275,14 +275,17 @@ TEST_F(DecorateFinishedTest, AllFinishedObjectsCarryOneOtdGrAndOtdAAndOtdFFollow
   }
   EXPECT_EQ(sheets, 1);
   EXPECT_EQ(undo_count(), steps + 1);
+  // Undone, the scene is as it was, order included; done again, as the run left it.
+  const auto scene = [] {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) out.push_back(e);
+    return out;
+  };
+  const std::vector<ENT_HEADER*> after = scene();
   ASSERT_EQ(undo_steps_back(1), 1);
-  now.clear();
-  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) now.push_back(e);
-  // Both back, in whichever order the step restores them.
-  std::sort(now.begin(), now.end());
-  std::vector<ENT_HEADER*> before{sheet, element};
-  std::sort(before.begin(), before.end());
-  EXPECT_EQ(now, before);
+  EXPECT_EQ(scene(), (std::vector<ENT_HEADER*>{sheet, element}));
+  ASSERT_EQ(undo_steps_forward(1), 1);
+  EXPECT_EQ(scene(), after);
 }
 
 }  // namespace decorate_command_test

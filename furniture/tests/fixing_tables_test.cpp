@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/binding/dbbind.h"
+#include "core/msg/lang_text.h"
 #include "core/tests/capture.h"
 #include "core/tests/test_env.h"
 #include "core/text/resfield.h"
@@ -188,6 +189,13 @@ TEST_F(FixingTablesTest, TablesLoadJoinedSortedAndAnswerTheLookups) {
   EXPECT_EQ(fixing_tables(), nullptr);
   EXPECT_EQ(FixingKindName(10, &name), 0);
   EXPECT_EQ(FixingHoleById(1), nullptr);
+
+  // A six-character code names the same price tables: its first four characters.
+  catalogue_.base_name = "Kitche";
+  EXPECT_EQ(LoadFixingTables(), 1);
+  ASSERT_NE(fixing_tables(), nullptr);
+  EXPECT_EQ(fixing_tables()->holes[0].material_name, "Evro");
+  EXPECT_TRUE(test_capture::lines().empty());
 }
 
 TEST_F(FixingTablesTest, MissingTablesAndColumnsAreReportedAndLeaveNoTables) {
@@ -197,12 +205,13 @@ TEST_F(FixingTablesTest, MissingTablesAndColumnsAreReportedAndLeaveNoTables) {
     bool drop_column;                 // HLORDER written without HOMARG
     int result;
     std::string said;  // a part of a line; empty: nothing at all is said
+    int text = 0;      // the message whose text that line holds too
   } cases[] = {
       {"no main table", {"HLFIX", "HLHOLE", "HLORDER"}, false, 1, ""},
       {"no main table, no price tables", {"HLFIX", "HLHOLE", "HLORDER", "PTM_Kitc", "PTS_Kitc"}, false, 1, ""},
-      {"no holes", {"HLHOLE"}, false, 0, folder_.str() + "HLHOLE.dbf"},
-      {"only fixes", {"HLHOLE", "HLORDER"}, false, 0, folder_.str() + "HLHOLE.dbf"},
-      {"no parameter table", {"PTS_Kitc"}, false, 0, folder_.str() + "PTS_Kitc.dbf"},
+      {"no holes", {"HLHOLE"}, false, 0, folder_.str() + "HLHOLE.dbf", 13007},
+      {"only fixes", {"HLHOLE", "HLORDER"}, false, 0, folder_.str() + "HLHOLE.dbf", 13007},
+      {"no parameter table", {"PTS_Kitc"}, false, 0, folder_.str() + "PTS_Kitc.dbf", 13007},
       {"no column",
        {},
        true,
@@ -226,6 +235,12 @@ TEST_F(FixingTablesTest, MissingTablesAndColumnsAreReportedAndLeaveNoTables) {
       EXPECT_TRUE(test_capture::lines().empty()) << c.what;
     } else {
       EXPECT_TRUE(said(c.said)) << c.what;
+      const auto& l = test_capture::lines();
+      if (c.text) {
+        EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& s) {
+          return s.find(c.said) != std::string::npos && s.find(txt_load(c.text)) != std::string::npos;
+        })) << c.what;
+      }
       ASSERT_FALSE(test_capture::lines().empty());
       EXPECT_EQ(test_capture::lines().back(), field(2)) << c.what;
     }

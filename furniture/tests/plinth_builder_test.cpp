@@ -226,6 +226,11 @@ TEST_F(PlinthBuilderTest, TheCornerUnitsInnerBoardsAndTheStockBox) {
   EXPECT_EQ(box.min.z, 0);
   EXPECT_EQ(box.max.z, kHeight);
   EXPECT_EQ(stock->GetHeight(), kHeight);
+  // One plain cabinet: the box over its footprint, as high as the plinth.
+  CSmPtr<CFurnitureObject> one = build({{500, 580}});
+  const FURN_BOX& b = *one->GetBox();
+  EXPECT_EQ(std::vector<double>({b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}),
+            std::vector<double>({0, 0, 0, 500, 580, kHeight}));
   // No cabinets: a flat box at the origin, not an inside-out one.
   CSmPtr<CFurnitureObject> empty = build({});
   EXPECT_EQ(empty->GetBox()->min.x, 0);
