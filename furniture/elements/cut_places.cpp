@@ -19,7 +19,6 @@
 #include "furniture/elements/seams.h"
 #include "furniture/elements/templates.h"
 #include "furniture/panels/element_command.h"
-#include "furniture/panels/panel_command.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/panels/ucs_keeper.h"
@@ -952,8 +951,10 @@ int CutPlaceEditInPanel(PanelDesc* part, ENT_HEADER* panel) {
   if (r != 3) return r == 0 ? 3 : r;
   // The editor builds a preview of its own; the menu's caller builds the
   // panel again.
+  const auto edit = furn_elem_seams.cut_places.edit_shape_item;
+  if (!edit) return msg_show(kNotAvailable, nullptr, 0), 0;
   ENT_HEADER* preview = nullptr;
-  const int edited = PanelEditShapeItem(part, &preview, key);
+  const int edited = edit(part, &preview, key);
   if (preview) obj_destroy(preview, nullptr);
   return edited;
 }

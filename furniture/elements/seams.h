@@ -293,6 +293,10 @@ struct INCUT_PARAMS;
 struct FURN_ELEM_CUT_PLACES_SEAMS {
   // The parameter dialog on the record: 1 on OK (the record changed), else 0.
   int (*incut_dialog)(INCUT_PARAMS* params);
+  // The panel command's item editor (the figure editor in restricted mode)
+  // on item `item` of the panel part; its preview object handed back. Empty:
+  // the panel menu's edit says 5367.
+  int (*edit_shape_item)(PanelDesc* part, ENT_HEADER** preview, std::int32_t item);
 };
 
 // The reference points of the move in a group's frame, which the room

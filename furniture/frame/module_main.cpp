@@ -23,11 +23,13 @@
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
+#include "furniture/elements/seams.h"
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/panels/blob_upgrade.h"
 #include "furniture/panels/opening_place.h"
+#include "furniture/panels/panel_command.h"
 #include "furniture/panels/plinth_command.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
@@ -140,6 +142,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   long_element_dialogs_install();
   small_dialogs_install();
   angle_cut_dialog_install();
+  furn_elem_seams.cut_places.edit_shape_item = &PanelEditShapeItem;
   infoshow_install();
   panel_sheets_install();
   upgrade_editor_install();

@@ -19,6 +19,7 @@
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "furniture/elements/seams.h"
+#include "furniture/panels/panel_command.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/panels/pdomain.h"
@@ -627,8 +628,10 @@ class CutPlaceEditTest : public edit_test::EditTest {
     const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
     pnl_generators_register(&rectangle, 1);
     furn_test::drawn_rectangle_desc(&part_, 1000, 600);
+    furn_elem_seams.cut_places.edit_shape_item = &PanelEditShapeItem;
   }
   void TearDown() override {
+    furn_elem_seams.cut_places.edit_shape_item = nullptr;
     PanelDescFree(&part_);
     named_tables_seams_remove();
     pnl_registry_free();
@@ -636,6 +639,15 @@ class CutPlaceEditTest : public edit_test::EditTest {
   }
   PanelDesc part_;
 };
+
+TEST_F(CutPlaceEditTest, WithoutTheItemEditorTheMenusEditIsNotAvailable) {
+  furn_elem_seams.cut_places.edit_shape_item = nullptr;
+  INCUT_PARAMS p;
+  p.code = 1000, p.par_count = 2, p.par[0] = 80, p.par[1] = 40;
+  ASSERT_GT(CutPlaceAddAt(&part_.section, p, {300, 300, 0}), 0);
+  macro_test::Feed feed({"300,310,0"});
+  EXPECT_EQ(CutPlaceEditInPanel(&part_, nullptr), 0);
+}
 
 TEST_F(CutPlaceEditTest, EditingFromThePanelMenuIsTheItemEditorsFigure) {
   INCUT_PARAMS p;
