@@ -150,8 +150,11 @@ int planes_meet(const NICHE_PLANE& a, const NICHE_PLANE& b, const NICHE_PLANE& c
   return 1;
 }
 
+// An answer that is no variable ends the measuring with its own status: a
+// number is read as the number it is (not asked again as a variable).
 MAC_REF ask_variable(int* r) {
-  *r = req_ask(nullptr, nullptr, txt_load(kVariablePrompt), REQ_F_VARIABLE);
+  *r = req_ask(nullptr, nullptr, txt_load(kVariablePrompt), REQ_F_VARIABLE | REQ_F_SECOND);
+  if (*r == REQ_SECOND) *r = req_ask(nullptr, nullptr, txt_load(kVariablePrompt), REQ_F_REAL);
   if (*r != REQ_VARIABLE) return 0;
   MAC_REF ref = 0;
   std::memcpy(&ref, inp_answer.data, sizeof ref);

@@ -160,25 +160,24 @@ TEST_F(LcMoveTest, WithoutReferencePointsTheGroupMovesFromItsCentre) {
 }
 
 TEST_F(LcMoveTest, NicheMeasuringEndsAtAnAnswerThatIsNoVariable) {
-  // A number is no variable: the request says so and asks again, and the
-  // answer that follows ends the measuring with its status, wherever among
-  // the three it stands.
+  // A number is no variable: it is read as a number and the measuring ends
+  // with that answer's status, wherever among the three it stands; a break
+  // ends it as a break. No point is asked.
   struct Case {
     std::vector<std::string> answers;
-    std::size_t asked;
+    int status;
   } cases[] = {
-      {{"5", "<esc>"}, 2},
-      {{"w", "2.5", "<esc>"}, 3},
-      {{"w", "h", "<esc>"}, 3},
+      {{"5"}, REQ_REAL},
+      {{"w", "2.5"}, REQ_REAL},
+      {{"w", "h", "<esc>"}, REQ_BREAK},
   };
   for (const char* v : {"w=0", "h=0"}) macro_test::value_text(v);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers[c.answers.size() - 2]);
+    SCOPED_TRACE(c.answers.back());
     macro_test::Feed feed{};
     macro_test::g_feed = c.answers;
-    EXPECT_EQ(NicheMeasure(), REQ_BREAK);
-    // Only variables were asked for, never a point.
-    EXPECT_EQ(macro_test::g_prompts.size(), c.asked);
+    EXPECT_EQ(NicheMeasure(), c.status);
+    EXPECT_TRUE(macro_test::g_feed.empty());  // the number was taken, not left for the next question
     for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
   }
 }
