@@ -20,6 +20,7 @@
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/pdomain.h"
 #include "furniture/panels/section_bodies.h"
+#include "furniture/panels/sheet_stand_in.h"
 #include "furniture/panels/ucs_keeper.h"
 #include "furniture/util/module_utils.h"
 #include "geom/curves/contour.h"
@@ -643,16 +644,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
   const std::uint32_t flags = object->flags;
   const auto colour = object->colour;
   const auto layer = object->layer;
-  ENT_HEADER* preview = nullptr;
-  if (in_scene(object) && obj_copy_tree_unselected(object, &preview, 0, nullptr) && preview) {
-    sel_remove(object, nullptr, 1);
-    obj_erase(object);
-    object->flags |= ENT_HIDDEN;
-    preview->layer = scene_state.ent_defaults.layer;
-    lst_insert_before(&scene_state.scene_objects, object, preview);
-    obj_place_and_draw(preview);
-    sel_add(preview, 1);
-  }
+  ENT_HEADER* preview = SheetStandInBegin(object, true);
   std::int32_t own_item = 0;
   std::int32_t* shape_item = item ? item : &own_item;
   int answer = 0;
@@ -662,12 +654,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
     if (answer != 2) break;
     PanelEditShapeItem(d, &preview, *shape_item);
   }
-  if (preview) {
-    sel_remove(preview, nullptr, 1);
-    obj_erase(preview);
-    if (in_scene(preview)) lst_remove(&scene_state.scene_objects, preview);
-    obj_destroy(preview, nullptr);
-  }
+  SheetStandInEnd(preview);
   object->flags = flags;
   object->colour = colour;
   object->layer = layer;

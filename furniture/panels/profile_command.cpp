@@ -12,6 +12,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/builtins/profile_params.h"
+#include "furniture/panels/sheet_stand_in.h"
 #include "furniture/panels/ucs_keeper.h"
 #include "furniture/util/module_utils.h"
 #include "geom/model/o_entity.h"
@@ -293,25 +294,11 @@ int ProfileEditInDialog(ENT_HEADER* object, ProfileDesc* d) {
   // object in its place, so its changes show while the profile itself stays
   // hidden and unchanged until it is rebuilt after the sheet was accepted.
   ProfileDesc edited = *d;
-  ENT_HEADER* working = nullptr;
   const std::uint32_t flags = object->flags;
-  if (lst_contains_in_slot(0, &scene_state.scene_objects, object) &&
-      obj_copy_tree_unselected(object, &working, 0, nullptr) && working) {
-    sel_remove(object, nullptr, 1);
-    obj_erase(object);
-    object->flags |= ENT_HIDDEN;
-    lst_insert_before(&scene_state.scene_objects, object, working);
-    obj_place_and_draw(working);
-    sel_add(working, 1);
-  }
+  ENT_HEADER* working = SheetStandInBegin(object, false);
   const int accepted = RunProfilePropertySheet(&edited, &working) >= 1;
-  if (working) {
-    // The working copy may have been replaced by each rebuild: whatever the slot holds goes.
-    sel_remove(working, nullptr, 1);
-    obj_erase(working);
-    if (lst_contains_in_slot(0, &scene_state.scene_objects, working)) lst_remove(&scene_state.scene_objects, working);
-    obj_destroy(working, nullptr);
-  }
+  // The working copy may have been replaced by each rebuild: whatever the slot holds goes.
+  SheetStandInEnd(working);
   object->flags = flags;
   if (!accepted) {
     // Erased for the working copy: back into the views' lists.
