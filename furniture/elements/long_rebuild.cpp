@@ -199,12 +199,9 @@ int LongRebuildInScene(ENT_HEADER** objects, int count, int by_catalogue) {
   if (done.empty()) return 0;
   undo_begin_step(LONG_REBUILD_UNDO);
   for (auto [old, made] : done) {
-    lst_insert_before(&scene_state.scene_objects, old, made);
+    obj_swap_in_scene(old, made);
     undo_note_added(made);
-    obj_erase(old);
-    lst_remove(&scene_state.scene_objects, old);
     undo_note_removed(old);
-    obj_place_and_draw(made);
   }
   undo_commit_step();
   return static_cast<int>(done.size());

@@ -83,12 +83,12 @@ ENT_HEADER* rebuilt_panel(ENT_HEADER* old) {
 ENT_HEADER* rebuild_in_scene(ENT_HEADER* old) {
   ENT_HEADER* made = rebuilt_panel(old);
   if (!made) return nullptr;
-  lst_insert_before(&scene_state.scene_objects, old, made);
-  obj_erase(old);
   sel_remove(old, nullptr, 1);
-  lst_remove(&scene_state.scene_objects, old);
+  if (!obj_swap_in_scene(old, made)) {
+    obj_destroy(made, nullptr);
+    return nullptr;
+  }
   obj_destroy(old, nullptr);
-  obj_place_and_draw(made);
   return made;
 }
 

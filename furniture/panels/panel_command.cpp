@@ -351,18 +351,6 @@ void read_back(ENT_HEADER* object, PanelDesc* d) {
   if (!object || !PanelDescFromObject(object, d, 0)) PanelDescInit(d);
 }
 
-// The new panel takes the old one's place in the scene (when it has one).
-// Its caller draws it with obj_place_and_draw: a fresh object has no view
-// entries yet, so obj_draw_tree (which rewrites entries) would leave it out
-// of the views' lists and a point pick would miss it until a regen.
-void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
-  if (!in_scene(old)) return;
-  sel_remove(old, nullptr, 1);
-  obj_erase(old);
-  lst_insert_before(&scene_state.scene_objects, old, made);
-  lst_remove(&scene_state.scene_objects, old);
-}
-
 // The panel shown again after a sheet or a failed rebuild: entries it kept
 // are unhidden and drawn; one the sheet erased (its entries released) is
 // drawn anew, else it would be missing from the views until a regen.
@@ -558,11 +546,10 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   CopyMissingAttributes(old, made);
   made->colour = old->colour;
   made->layer = old->layer;
-  const bool shown = in_scene(old);
-  swap_in_scene(old, made);
+  sel_remove(old, nullptr, 1);
+  obj_swap_in_scene(old, made);
   obj_destroy(old, nullptr);
   *slot = made;
-  if (shown) obj_place_and_draw(made);
   return 1;
 }
 
@@ -585,11 +572,11 @@ int PanelRebuild(ENT_HEADER* object) {
   if (const auto links = furn_elem_seams.panel_command.room_links_update) links(made);
   CopyMissingAttributes(object, made);
   undo_begin_step(kCommand);
-  swap_in_scene(object, made);
+  sel_remove(object, nullptr, 1);
+  obj_swap_in_scene(object, made);
   undo_note_removed(object);
   undo_note_added(made);
   undo_commit_step();
-  obj_place_and_draw(made);
   return 3;
 }
 

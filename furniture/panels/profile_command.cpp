@@ -240,18 +240,10 @@ void ProfileDescBuildBody(ProfileDesc* d, ENT_HEADER** slot) {
     take_over(old, made);
     if (ObjBlob62Read(made, d)) {
       sel_remove(old, nullptr, 1);
-      const bool in_scene = lst_contains_in_slot(0, &scene_state.scene_objects, old);
-      if (in_scene) {
-        lst_insert_before(&scene_state.scene_objects, old, made);
-        obj_erase(old);
-        lst_remove(&scene_state.scene_objects, old);
-      }
+      const bool in_scene = obj_swap_in_scene(old, made);
       obj_destroy(old, nullptr);
       *slot = made;
-      if (in_scene) {
-        obj_place_and_draw(made);
-        sel_add(made, 1);
-      }
+      if (in_scene) sel_add(made, 1);
       show(txt_res_field(kOutcome, 0));
       return;
     }
@@ -278,13 +270,10 @@ int ProfileRebuild(ENT_HEADER* object) {
     return 0;
   }
   sel_remove(object, nullptr, 1);
-  obj_erase(object);
-  lst_insert_before(&scene_state.scene_objects, object, made);
-  lst_remove(&scene_state.scene_objects, object);
+  obj_swap_in_scene(object, made);
   undo_note_removed(object);
   undo_note_added(made);
   undo_commit_step();
-  obj_place_and_draw(made);
   return 3;
 }
 

@@ -285,6 +285,15 @@ void obj_draw_back(ENT_HEADER* object) {
   else obj_place_and_draw(object);
 }
 
+int obj_swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
+  if (!old || !made || !lst_contains_in_slot(0, &scene_state.scene_objects, old)) return 0;
+  obj_erase(old);
+  lst_insert_before(&scene_state.scene_objects, old, made);
+  lst_remove(&scene_state.scene_objects, old);
+  obj_place_and_draw(made);
+  return 1;
+}
+
 void obj_redraw_in_color(ENT_HEADER* object, int colour) { draw_tree(object, colour, 1); }
 
 void obj_redraw_plain(ENT_HEADER* object) { obj_draw_tree(object, 1); }

@@ -68,6 +68,12 @@ int obj_redraw_refresh(ENT_HEADER* object);
 // views' lists (obj_erase): its entries refreshed when it still has some,
 // else placed and drawn anew as a fresh object is.
 void obj_draw_back(ENT_HEADER* object);
+// The new object takes the old one's place in the scene: the old one is
+// erased from the views and taken out of the list (not destroyed; the
+// caller unselects it), the new one put where it stood and drawn into the views as a
+// fresh object (obj_draw_tree would only rewrite entries it has none of).
+// 0, with nothing changed, when the old one is not in the scene.
+int obj_swap_in_scene(ENT_HEADER* old, ENT_HEADER* made);
 // Draws the tree in the colour given for this draw only (241: the object's
 // own colours); the object's colour is left as it was. Rendered views are
 // not updated.
