@@ -225,6 +225,20 @@ Reads reads_of(int type) {
 MAC_REF number_read(Reads reads, double x) { return mac_number_result(reads == Reads::kBoolean ? std::fabs(x) : x); }
 
 MAC_REF text_read(std::u16string_view text) {
+  // Plain ASCII, the usual text, needs no code page: copied unit by unit (a
+  // zero unit, which ends the text, goes the long way).
+  if (text.size() <= MAC_STRING_MAX) {
+    char ascii[MAC_STRING_MAX + 1];
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != 0 && text[n] < 0x80) {
+      ascii[n] = static_cast<char>(text[n]);
+      ++n;
+    }
+    if (n == text.size()) {
+      ascii[n] = '\0';
+      return mac_text_result(ascii, static_cast<std::int32_t>(n));
+    }
+  }
   const std::string s = plat::utf16_to_cp1251(text);
   if (s.size() > MAC_STRING_MAX) return fail(MAC_ERR_TYPE, "adbGetValue");
   return text_result(s);

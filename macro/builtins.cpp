@@ -543,7 +543,8 @@ MAC_REF mac_builtin_call(int count) {
   }
   // The arguments lie above the function's reference, which was read at below.
   MAC_REF args[MAC_MAX_ARGS];
-  std::copy(m.value_stack + below + 1, m.value_stack + below + 1 + count, args);
+  // A loop: most calls take one to three arguments.
+  for (int i = 0; i < count; ++i) args[i] = m.value_stack[below + 1 + i];
   m.value_depth = static_cast<std::uint8_t>(below);
   if (m.check_only) {
     const double one = 1;

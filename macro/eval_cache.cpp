@@ -44,6 +44,11 @@ int g_running = 0;
 struct Recent {
   const char* text = nullptr;
   Entry* entry = nullptr;
+  // The entry's key, program and terminator as they were when it was parsed:
+  // an entry that loses its program loses its recent places too.
+  const char* key = nullptr;
+  const MAC_PROGRAM* program = nullptr;
+  int (*terminator)(int) = nullptr;
 };
 constexpr std::size_t kRecent = 256;
 Recent g_recent[kRecent];
@@ -84,13 +89,11 @@ Entry& slot_of(std::uint64_t hash, const char* text, std::size_t n) {
 
 }  // namespace
 
-const MAC_PROGRAM* mac_program_of(const char* text) {
-  if (!text) return nullptr;
+namespace {
+
+// The cache's look-up past the recent places: kept out of the usual path.
+__attribute__((noinline)) const MAC_PROGRAM* program_of_text(const char* text, Recent& recent) {
   MAC_INTERP& m = mac_interp;
-  Recent& recent = g_recent[recent_index(text)];
-  if (recent.text == text && recent.entry->state == kParsed && recent.entry->terminator == m.is_terminator &&
-      std::strcmp(recent.entry->key.c_str(), text) == 0)
-    return recent.entry->program.get();
   const std::size_t n = std::strlen(text);
   if (n > kKeyMax) return nullptr;
   if (g_slots.empty()) g_slots.resize(kSlots);
@@ -114,12 +117,14 @@ const MAC_PROGRAM* mac_program_of(const char* text) {
   }
   if (e->terminator != m.is_terminator) {
     if (g_running) return nullptr;
+    for (Recent& r : g_recent)
+      if (r.entry == e) r = Recent{};
     e->terminator = m.is_terminator;
     e->program.reset();
     e->state = kSeen;
     return nullptr;
   }
-  if (e->state == kParsed) recent = Recent{text, e};
+  if (e->state == kParsed) recent = Recent{text, e, e->key.c_str(), e->program.get(), e->terminator};
   if (e->state != kSeen) return e->program.get();
   auto program = std::make_unique<MAC_PROGRAM>();
   const bool parsed = mac_program_record(text, program.get());
@@ -131,8 +136,18 @@ const MAC_PROGRAM* mac_program_of(const char* text) {
   }
   e->program = std::move(program);
   e->state = kParsed;
-  recent = Recent{text, e};
+  recent = Recent{text, e, e->key.c_str(), e->program.get(), e->terminator};
   return e->program.get();
+}
+
+}  // namespace
+
+const MAC_PROGRAM* mac_program_of(const char* text) {
+  if (!text) return nullptr;
+  Recent& recent = g_recent[recent_index(text)];
+  if (recent.text == text && recent.terminator == mac_interp.is_terminator && std::strcmp(recent.key, text) == 0)
+    return recent.program;
+  return program_of_text(text, recent);
 }
 
 bool mac_program_run(const MAC_PROGRAM& program, const char* start, int* form) {
@@ -151,7 +166,7 @@ bool mac_program_run(const MAC_PROGRAM& program, const char* start, int* form) {
     bool ok = true;
     switch (s.kind) {
       case MAC_STEP_VAR: ok = mac_parse_push(mac_lookup_folded(texts + s.arg, s.length, 0)); break;
-      case MAC_STEP_NUMBER: ok = mac_parse_push(mac_set_result(MAC_NUMBER, &s.number)); break;
+      case MAC_STEP_NUMBER: ok = mac_parse_push(mac_number_result(s.number)); break;
       case MAC_STEP_TEXT: ok = mac_parse_push(mac_set_result(MAC_STRING, texts + s.arg)); break;
       case MAC_STEP_ARRAY: ok = mac_parse_push(mac_lookup_array(texts + s.arg, s.length)); break;
       case MAC_STEP_INDEX: ok = mac_parse_index(s.arg, texts + s.name); break;

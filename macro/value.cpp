@@ -235,8 +235,10 @@ MAC_VAR* vars(GARR& a) { return static_cast<MAC_VAR*>(a.data); }
 // The first letters compared before the call: a macro's names are short and
 // often of one length.
 bool same_name(const MAC_VAR& v, const char* name, int length) {
-  return v.name_length == length && (length == 0 || (v.name[0] == name[0] &&
-                                                     std::memcmp(v.name, name, static_cast<std::size_t>(length)) == 0));
+  if (v.name_length != length) return false;
+  for (int i = 0; i < length; ++i)
+    if (v.name[i] != name[i]) return false;
+  return true;
 }
 
 MAC_REF make_ref(std::int32_t slot, int kind) { return (slot + 1) * 8 + kind; }
@@ -273,7 +275,9 @@ bool declared_global(const char* name, int length) {
   return false;
 }
 
-std::int32_t find_var(GARR& a, std::int32_t floor, const char* name, int length, bool arrays_only) {
+// Inlined: every variable in an expression is looked up here.
+__attribute__((always_inline)) inline std::int32_t find_var(GARR& a, std::int32_t floor, const char* name, int length,
+                                                           bool arrays_only) {
   MAC_VAR* v = vars(a);
   for (std::int32_t i = a.count - 1; i >= floor && i >= 0; --i)
     if (same_name(v[i], name, length) && (!arrays_only || v[i].value.tag == MAC_ARRAY_TAG)) return i;
@@ -562,7 +566,7 @@ int mac_get_typed_value(MAC_REF ref, std::uint8_t tag, std::int32_t* size, void*
   return ok;
 }
 
-int mac_get_number(MAC_REF ref, double* out) {
+int mac_get_number_of_slot(MAC_REF ref, double* out) {
   const MAC_VALUE* v = mac_slot(ref);
   if (!v) return 0;
   int ok = 0;
@@ -680,7 +684,10 @@ int store_sized(MAC_REF ref, MAC_VALUE& v, std::uint8_t tag, const void* data, s
 
 }  // namespace
 
-MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
+namespace {
+
+// A temporary holding the datum of a known size (a number's is not looked at).
+MAC_REF result_sized(std::uint8_t tag, const void* data, std::int32_t size) {
   MAC_INTERP& m = mac_interp;
   std::int32_t slot;
   if (m.temp_free_count > 0) {
@@ -701,7 +708,7 @@ MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
     std::memcpy(v.data, data, 8);
     return ref;
   }
-  if (!store_sized(ref, v, tag, data, mac_data_size(tag, data))) {
+  if (!store_sized(ref, v, tag, data, size)) {
     v.tag = MAC_UNSET;
     v.size = 0;
     m.temp_free[m.temp_free_count++] = slot;
@@ -709,6 +716,14 @@ MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
   }
   return ref;
 }
+
+}  // namespace
+
+MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
+  return result_sized(tag, data, tag == MAC_NUMBER ? 8 : mac_data_size(tag, data));
+}
+
+MAC_REF mac_text_result(const char* text, std::int32_t length) { return result_sized(MAC_STRING, text, length + 1); }
 
 int mac_store_value(MAC_REF ref, std::uint8_t tag, const void* data) {
   MAC_VALUE* v = mac_slot(ref);

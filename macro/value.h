@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/app/seams.h"
 #include "core/containers/macstate.h"
@@ -158,7 +159,31 @@ MAC_VAR* mac_var_of(MAC_REF ref);
 // Reading arguments. Reading a temporary releases it; tags 0..2 give
 // MAC_ERR_NO_VALUE (with the variable's name), tag 4 MAC_ERR_VOID.
 int mac_get_type_tag(MAC_REF ref, std::uint8_t* tag);
-int mac_get_number(MAC_REF ref, double* out);
+int mac_get_number_of_slot(MAC_REF ref, double* out);
+// A temporary number, the commonest argument, is read and released here; any
+// other reference through its slot.
+inline int mac_get_number(MAC_REF ref, double* out) {
+  MAC_INTERP& m = mac_interp;
+  const std::int32_t slot = ref / 8 - 1;
+  if (ref >= 8 && mac_ref_kind(ref) == MAC_KIND_TEMP && slot < MAC_TEMP_COUNT) {
+    MAC_VALUE& v = m.temps[slot];
+    if (v.tag == MAC_NUMBER && v.size == 8 && m.temp_free_count < MAC_TEMP_COUNT) {
+      std::memcpy(out, v.data, 8);
+      v.tag = MAC_UNSET;
+      v.size = 0;
+      m.temp_free[m.temp_free_count++] = slot;
+      return 1;
+    }
+  } else if (ref >= 8 && mac_ref_kind(ref) == MAC_KIND_GLOBAL && mac_state && slot < mac_state->array1.count) {
+    // A global number (a handle, a counter) is read where it lies.
+    const MAC_VALUE& v = static_cast<const MAC_VAR*>(mac_state->array1.data)[slot].value;
+    if (v.tag == MAC_NUMBER) {
+      std::memcpy(out, v.data, 8);
+      return 1;
+    }
+  }
+  return mac_get_number_of_slot(ref, out);
+}
 int mac_get_short(MAC_REF ref, std::int16_t* out);
 // data holds at least 256 bytes for a string, 8 for an array, MAC_DATA_MAX for host types.
 int mac_get_typed_value(MAC_REF ref, std::uint8_t tag, std::int32_t* size, void* data);
@@ -180,8 +205,30 @@ std::int32_t mac_data_size(std::uint8_t tag, const void* data);
 
 // Results and stores.
 MAC_REF mac_set_result(std::uint8_t tag, const void* data);
+// A text result of a known length (its zero byte at text[length]), not measured again.
+MAC_REF mac_text_result(const char* text, std::int32_t length);
 // The result register holding a number.
-inline MAC_REF mac_number_result(double x) { return mac_set_result(MAC_NUMBER, &x); }
+// A free or fresh temporary not holding a long value is taken here; otherwise
+// as mac_set_result.
+inline MAC_REF mac_number_result(double x) {
+  MAC_INTERP& m = mac_interp;
+  const bool reused = m.temp_free_count > 0;
+  if (reused || m.temp_count < MAC_TEMP_COUNT) {
+    const std::int32_t slot = reused ? m.temp_free[m.temp_free_count - 1] : m.temp_count;
+    MAC_VALUE& v = m.temps[slot];
+    if (v.size != 11) {
+      if (reused)
+        --m.temp_free_count;
+      else
+        ++m.temp_count;
+      v.tag = MAC_NUMBER;
+      v.size = 8;
+      std::memcpy(v.data, &x, 8);
+      return (slot + 1) * 8 + MAC_KIND_TEMP;
+    }
+  }
+  return mac_set_result(MAC_NUMBER, &x);
+}
 int mac_store_value(MAC_REF ref, std::uint8_t tag, const void* data);
 // Leaves the slot without a value (reading it then gives MAC_ERR_NO_VALUE).
 int mac_clear_value(MAC_REF ref);

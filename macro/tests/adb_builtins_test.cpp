@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -130,6 +131,24 @@ TEST_F(AdbBuiltinsTest, ValuesByTypeAndMovesAtTheEnds) {
   EXPECT_EQ(value("adbgetvalue(" + rs + ",\"NOSUCH\")"), "0");
   EXPECT_EQ(app_state.mac_error_code, MAC_ERR_TYPE);
   EXPECT_STREQ(app_state.mac_error_detail, "adbGetValue");
+}
+
+// Texts read by position and by name alike: plain ASCII, Cyrillic (in the
+// macro's code page) and a text with a zero inside, which ends at the zero.
+TEST_F(AdbBuiltinsTest, TextValuesKeepTheCodePageAndEndAtAZero) {
+  const std::string db = filled();
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (4, FALSE, NULL, 'Row 12345', 4)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (5, FALSE, NULL, '\xD1\xF2\xEE\xEB 2', 5)\")"), "1");
+  EXPECT_EQ(value("adbmodify(" + db + ",\"INSERT INTO T VALUES (6, FALSE, NULL, 'ab' & Chr(0) & 'c', 6)\")"), "1");
+  const std::string rs = value("adbopen(" + db + ",\"SELECT ID, S FROM T WHERE ID > 3 ORDER BY ID\")");
+  ASSERT_GE(std::stod(rs), 2.0);
+  for (const char* expected : {"Row 12345", "\xD1\xF2\xEE\xEB 2", "ab"}) {
+    EXPECT_EQ(value("adbgetvalue(" + rs + ",1)"), expected);
+    EXPECT_EQ(value("adbgetvalue(" + rs + ",\"S\")"), expected);
+    EXPECT_EQ(value("len(adbgetvalue(" + rs + ",1))"), std::to_string(std::strlen(expected)));
+    EXPECT_EQ(value("adbmovenext(" + rs + ")"), "1");
+  }
+  EXPECT_EQ(value("adbiseof(" + rs + ")"), "1");
 }
 
 TEST_F(AdbBuiltinsTest, EditsTransactionsAndArraysOfStatementText) {

@@ -158,15 +158,27 @@ TEST_F(EvalCacheTest, KeptParsesAnswerAsParsingOnRandomTexts) {
   }
 }
 
-// What ends an expression is part of what a kept parse was made under.
+// What ends an expression is part of what a kept parse was made under, also
+// for a text met again where it lay.
 TEST_F(EvalCacheTest, AnExpressionKeptUnderOneTerminatorIsParsedAgainUnderAnother) {
   const auto standard = mac_interp.is_terminator;
+  const std::string text = "x+1 2";
   for (int pass = 0; pass < 3; ++pass) {
     mac_interp.is_terminator = standard;
-    expect_same("x+1 2");
+    expect_same(text);
     mac_interp.is_terminator = nullptr;
-    expect_same("x+1 2");
+    expect_same(text);
   }
+  // The same text at another address, kept under the first terminator, is
+  // parsed again once the other terminator has remade their shared parse.
+  const std::string other = text;
+  mac_interp.is_terminator = standard;
+  expect_same(text);
+  expect_same(other);
+  mac_interp.is_terminator = nullptr;
+  expect_same(text);
+  mac_interp.is_terminator = standard;
+  expect_same(other);
   mac_interp.is_terminator = standard;
 }
 

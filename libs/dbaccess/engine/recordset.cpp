@@ -342,11 +342,10 @@ bool Recordset::count_unknown() const { return forward_only() || cursor_type_ ==
 
 // Bookmarks rise by one from 1 and only removals leave gaps, so a row stands
 // at its bookmark less one, or before.
-std::size_t Recordset::row_index(long bookmark) const {
+std::size_t Recordset::searched_row_index(long bookmark) const {
   const std::vector<Row>& rows = rows_->rows;
   if (bookmark <= 0) return rows.size();
   const std::size_t bound = std::min(rows.size(), static_cast<std::size_t>(bookmark));
-  if (bound > 0 && rows[bound - 1].bookmark == bookmark) return bound - 1;
   const auto end = rows.begin() + static_cast<std::ptrdiff_t>(bound);
   const auto it = std::lower_bound(rows.begin(), end, bookmark, [](const Row& r, long b) { return r.bookmark < b; });
   return it != end && it->bookmark == bookmark ? static_cast<std::size_t>(it - rows.begin()) : rows.size();
@@ -565,6 +564,16 @@ long Recordset::field_index(std::string_view name) const {
     if (candidate.size() == name.size() && plat::cp1251_equal_nocase(candidate, name)) return static_cast<long>(i);
   }
   raise(kErrItemNotFound, "Нет поля '" + std::string(name) + "'");
+}
+
+const Cell& Recordset::typed_value(long index, int* type) const {
+  const RowSet& r = open_rows();
+  if (index < 0 || index >= static_cast<long>(r.fields.size())) no_field(index);
+  *type = r.fields[static_cast<std::size_t>(index)].column.type;
+  if (edit_mode_ != adEditNone) return pending_[static_cast<std::size_t>(index)];
+  const std::size_t at = current_index();
+  if (at == r.rows.size()) raise(kErrNoCurrentRecord, on_removed_ ? "Текущая запись удалена" : "Нет текущей записи");
+  return r.cells[at * r.fields.size() + static_cast<std::size_t>(index)];
 }
 
 const Cell& Recordset::value(long index) const {

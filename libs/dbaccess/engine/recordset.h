@@ -127,6 +127,9 @@ class Recordset final : public Counted<IDbxRecordset> {
   const Field& field(long index) const;           // raises kErrItemNotFound
   long field_index(std::string_view name) const;  // without regard to case; raises kErrItemNotFound
   const Cell& value(long index) const;            // of the current row; raises kErrNoCurrentRecord
+  // The field's ADO type and its value in the current row, with one look at
+  // the rows (a walk reads each field this way); raises as field and value do.
+  const Cell& typed_value(long index, int* type) const;
   const std::shared_ptr<RowSet>& rows() const { return rows_; }
   // Raises the refusal that a change of this recordset meets (below).
   void check_writable() const;
@@ -221,7 +224,14 @@ class Recordset final : public Counted<IDbxRecordset> {
   }
   void follow_changes() const;
   // The index in rows_->rows of a bookmark's row, or rows.size().
-  std::size_t row_index(long bookmark) const;
+  std::size_t row_index(long bookmark) const {
+    // Rows not removed keep their place: the bookmark's row, or the last, is tried first.
+    const std::vector<Row>& rows = rows_->rows;
+    const std::size_t bound = bookmark <= 0 ? 0 : std::min(rows.size(), static_cast<std::size_t>(bookmark));
+    if (bound > 0 && rows[bound - 1].bookmark == bookmark) return bound - 1;
+    return searched_row_index(bookmark);
+  }
+  std::size_t searched_row_index(long bookmark) const;
   long view_position(long bookmark) const;  // -1 when the view does not show it
   // The index in rows_->rows of the current row; rows.size() at BOF, EOF or on a removed row.
   std::size_t current_index() const;

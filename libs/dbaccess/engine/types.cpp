@@ -246,8 +246,17 @@ void TextStore::reuse_blocks(Blocks blocks) { spare_ = std::move(blocks); }
 std::u16string_view TextStore::keep_utf8(std::string_view utf8) {
   // Each byte gives at most one unit (four give a surrogate pair).
   char16_t* const out = room(utf8.size());
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
+  // Most texts are ASCII: widened in one pass without a test per byte, and
+  // converted again below only when a byte had its high bit set.
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    high |= b;
+    out[i] = b;
+  }
+  std::size_t n = utf8.size();
+  if (high & 0x80) n = 0;
+  for (std::size_t i = n; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       out[n++] = b;
@@ -372,8 +381,14 @@ plat::Variant Cell::value() const {
   return plat::Variant();
 }
 
-std::optional<std::u16string_view> Cell::text() const {
-  if (kind_ == Kind::kText) return std::u16string_view(text_, size_);
+std::optional<double> Cell::rescaled_number() const {
+  if (!is_number()) return std::nullopt;
+  if (plain_number_type(type_)) return kind_ == Kind::kInteger ? static_cast<double>(integer_) : real_;
+  const plat::VarResult<double> x = value().to_double();
+  return x ? std::optional<double>(x.value) : std::nullopt;
+}
+
+std::optional<std::u16string_view> Cell::variant_text() const {
   if (kind_ == Kind::kValue && value_.vt() == plat::VT_BSTR)
     return std::u16string_view(value_.bstr(), SysStringLen(value_.bstr()));
   return std::nullopt;

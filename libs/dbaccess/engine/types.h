@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dabrix/ado_enums.h"
 #include "platform/types/variant.h"
 
 struct sqlite3;
@@ -110,16 +111,39 @@ class Cell {
   bool is_binary() const { return kind_ == Kind::kBytes; }
   // A number read from the database (value() makes its Variant without the heap).
   bool is_number() const { return kind_ == Kind::kInteger || kind_ == Kind::kReal; }
+  // A number cell's value as its Variant's to_double gives it, most without
+  // making the Variant; nothing for other cells.
+  std::optional<double> number() const {
+    if (kind_ == Kind::kInteger && plain_number_type(type_)) return static_cast<double>(integer_);
+    if (kind_ == Kind::kReal && plain_number_type(type_)) return real_;
+    return rescaled_number();
+  }
   // The value as a Variant (a text as a new BSTR); VT_EMPTY for binary values.
   plat::Variant value() const;
   // The Variant the cell holds, if it holds one (CellValue reads either way).
   const plat::Variant* variant() const { return kind_ == Kind::kValue ? &value_ : nullptr; }
   // The UTF-16 units of a text value, whichever way it is kept; none for other values.
-  std::optional<std::u16string_view> text() const;
+  std::optional<std::u16string_view> text() const {
+    if (kind_ == Kind::kText) return std::u16string_view(text_, size_);
+    return variant_text();
+  }
   const std::string* data() const { return kind_ == Kind::kBytes ? bytes_.get() : nullptr; }
 
  private:
   enum class Kind : std::uint8_t { kValue, kNull, kInteger, kReal, kText, kBytes };
+
+  // Whether a number of the ADO type reads as stored (others are rounded,
+  // rescaled or made a truth value by their Variant).
+  static bool plain_number_type(std::uint16_t type) {
+    switch (type) {
+      case ado::adBoolean: case ado::adSingle: case ado::adCurrency: case ado::adDate: case ado::adDBDate:
+      case ado::adDBTime: case ado::adDBTimeStamp:
+        return false;
+      default: return true;
+    }
+  }
+  std::optional<double> rescaled_number() const;
+  std::optional<std::u16string_view> variant_text() const;
 
   explicit Cell(Kind kind) noexcept : kind_(kind), integer_(0) {}
   void destroy() noexcept {

@@ -495,9 +495,8 @@ ORDEL_EXPORT int VRS_ReadAt(CADORecordset* rs, int index, VRS_READ* out) {
       read.kind = VRS_READ_NULL;
     } else if (const std::optional<std::u16string_view> text = cell->text()) {
       read = {VRS_READ_TEXT, static_cast<std::int32_t>(text->size()), 0, text->data()};
-    } else if (cell->is_number()) {
-      // Integers and reals make their Variant without the heap.
-      if (const auto x = cell->value().to_double()) read = {VRS_READ_NUMBER, 0, x.value, nullptr};
+    } else if (const std::optional<double> x = cell->number()) {
+      read = {VRS_READ_NUMBER, 0, *x, nullptr};
     }
     *out = read;
     return type;

@@ -432,9 +432,9 @@ int RecordsetObject::field_type_and_value(int index, plat::Variant& out) const {
 }
 
 int RecordsetObject::field_type_and_cell(int index, const Cell*& out) const {
-  const int type = field_type(index);
-  out = &current(FieldKey::of(index));
-  return type;
+  int type = 0;
+  out = &rs().typed_value(static_cast<std::int16_t>(index), &type);
+  return static_cast<std::int16_t>(type);
 }
 
 int RecordsetObject::GetFieldInfo(int index, RsFieldInfo* info) { return field_info(FieldKey::of(index), info); }

@@ -231,12 +231,15 @@ TEST_F(FlatDbTest, TypeAndValueInOneCallAnswerAsTheirTwoCalls) {
 // The read without a Variant agrees with VRS_ValueAt on every kind of value
 // it gives (null, number, text) and leaves the rest to it: numbers of several
 // types, nulls, a text in a number column, Cyrillic text, a binary value, and
-// a value set by the caller; it fails as VRS_ValueAt fails.
+// a value set by the caller; it fails as VRS_ValueAt fails. A single (rounded
+// to float), a currency, a date and a Boolean read as their Variants give them.
 TEST_F(FlatDbTest, ReadWithoutAVariantAgreesWithTheVariant) {
-  execute_raw("CREATE TABLE W (I LONG, R DOUBLE, C CURRENCY, D DATETIME, L BIT, S TEXT(20), M MEMO, P LONGBINARY);"
-              "INSERT INTO W VALUES (7, 2.5, 3.25, 45000.5, 1, '\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB', 'memo', x'0102');"
-              "INSERT INTO W VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
-              "INSERT INTO W VALUES ('x', -1e300, 0, 0, 0, '', '', x'');");
+  execute_raw("CREATE TABLE W (I LONG, R DOUBLE, C CURRENCY, D DATETIME, L BIT, S TEXT(20), M MEMO, P LONGBINARY,"
+              " F SINGLE, H SHORT, B BYTE);"
+              "INSERT INTO W VALUES (7, 2.5, 3.25, 45000.5, 1, '\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB', 'memo', x'0102',"
+              " 0.1, -300, 200);"
+              "INSERT INTO W VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+              "INSERT INTO W VALUES ('x', -1e300, 1.00005, 0, 0, '', '', x'', 3, 70000, 2.5);");
   CADORecordset* rs = query("SELECT * FROM W");
   ASSERT_NE(rs, nullptr);
   const auto read_at = flat<VRS_ReadAtFn>("VRS_ReadAt");
@@ -266,7 +269,7 @@ TEST_F(FlatDbTest, ReadWithoutAVariantAgreesWithTheVariant) {
   };
   int row = 0;
   for (; !rs->IsEOF(); rs->MoveNext(), ++row)
-    for (int i : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}) agree(i, "row " + std::to_string(row) + " field " + std::to_string(i));
+    for (int i : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) agree(i, "row " + std::to_string(row) + " field " + std::to_string(i));
   EXPECT_EQ(row, 3);
   EXPECT_GT(kinds[VRS_READ_NULL], 0);
   EXPECT_GT(kinds[VRS_READ_NUMBER], 0);
