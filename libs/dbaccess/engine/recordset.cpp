@@ -577,12 +577,8 @@ const Cell& Recordset::typed_value(long index, int* type) const {
 }
 
 const Cell& Recordset::value(long index) const {
-  const RowSet& r = open_rows();
-  if (index < 0 || index >= static_cast<long>(r.fields.size())) no_field(index);
-  if (edit_mode_ != adEditNone) return pending_[static_cast<std::size_t>(index)];
-  const std::size_t at = current_index();
-  if (at == r.rows.size()) raise(kErrNoCurrentRecord, on_removed_ ? "Текущая запись удалена" : "Нет текущей записи");
-  return r.cells[at * r.fields.size() + static_cast<std::size_t>(index)];
+  int type = 0;
+  return typed_value(index, &type);
 }
 
 // --- Search, filter, sort, bookmarks ---
