@@ -207,9 +207,8 @@ std::int32_t mac_data_size(std::uint8_t tag, const void* data);
 MAC_REF mac_set_result(std::uint8_t tag, const void* data);
 // A text result of a known length (its zero byte at text[length]), not measured again.
 MAC_REF mac_text_result(const char* text, std::int32_t length);
-// The result register holding a number.
-// A free or fresh temporary not holding a long value is taken here; otherwise
-// as mac_set_result.
+// The result register holding a number: a free or fresh temporary not holding
+// a long value is taken here, otherwise as mac_set_result.
 inline MAC_REF mac_number_result(double x) {
   MAC_INTERP& m = mac_interp;
   const bool reused = m.temp_free_count > 0;
