@@ -246,23 +246,23 @@ class NicheSidePanelTest : public furn_test::ElemTest {
 };
 
 TEST_F(NicheSidePanelTest, SidePanelsKeepTheNicheWithinTheirDepth) {
-  // A floor and a top 800 deep, side panels 500 deep at x 0 and 600, no back.
-  box_face(0, {0, 0, -16}, {600, 800, 0}, 1);
-  box_face(1, {0, 0, 700}, {600, 800, 716}, 0);
-  side(2, 0, 1, 500);
-  side(3, 600, 0, 500);
-  niche_probe.origin = {300, 250, 350};
+  // A floor and a top 800 deep, side panels of the depth given at x 0 and
+  // 600, no back.
+  const auto frame = [this](double side_depth) {
+    niche_probe = NICHE_PROBE{};
+    box_face(0, {0, 0, -16}, {600, 800, 0}, 1);
+    box_face(1, {0, 0, 700}, {600, 800, 716}, 0);
+    side(2, 0, 1, side_depth);
+    side(3, 600, 0, side_depth);
+    niche_probe.origin = {300, 250, 350};
+  };
+  frame(500);
   ASSERT_EQ(NicheCompute(), 1);
   expect_point(niche_box.corners[0], 0, 0, 0);
   expect_point(niche_box.corners[6], 600, 500, 700);
   EXPECT_EQ(niche_box.bounded[4] + niche_box.bounded[5], 2);
   // Sides deeper than the floor and top: the niche reaches their back edge.
-  niche_probe = NICHE_PROBE{};
-  box_face(0, {0, 0, -16}, {600, 800, 0}, 1);
-  box_face(1, {0, 0, 700}, {600, 800, 716}, 0);
-  side(2, 0, 1, 900);
-  side(3, 600, 0, 900);
-  niche_probe.origin = {300, 250, 350};
+  frame(900);
   ASSERT_EQ(NicheCompute(), 1);
   expect_point(niche_box.corners[6], 600, 900, 700);
 }

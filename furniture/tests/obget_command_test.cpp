@@ -86,19 +86,10 @@ class ObGetTest : public furn_test::SidePromptTest {
     group_ = nullptr;  // the scene's now
     return named(g, "p");
   }
-  // A straight profile group in the scene, named pr, whose path runs from
-  // (0, 0, 0) to (100, 0, 0): its placement undoes the quarter turn the
-  // path is drawn with.
+  // The fixture's straight profile in the scene, named pr.
   ENT_HEADER* profile() {
-    ENT_HEADER* g = obj_alloc(OT_GROUP);
-    MAT4& place = ent_data_as<COMPOSITE_DATA>(g)->placement;
-    mat4_identity(&place);
-    const D_POINT origin{0, 0, 0}, y{0, 1, 0};
-    mat4_rotate_about_line(&place, &origin, &y, std::acos(-1.0) / 2);
-    ProfileDesc d;
-    ObjBlob62Init(&d);
-    d.path[0] = 100;
-    EXPECT_EQ(ProfileDescToBlob(g, &d), 1);
+    ENT_HEADER* g = profile_group();
+    group_ = nullptr;  // the scene's now
     return named(g, "pr");
   }
   static D_POINT view_of(const D_POINT& world) {

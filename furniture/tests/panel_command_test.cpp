@@ -475,6 +475,16 @@ class PanelDrawnTest : public PanelRebuildTest {
     pick_hit_release(&hit);
     return top;
   }
+  // A free 700 x 450 panel made and added to the scene; null when not made.
+  static ENT_HEADER* free_panel_in_scene() {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+    PanelDescFree(&d);
+    if (panel) obj_add_to_scene(panel);
+    return panel;
+  }
   std::optional<DrawSeamsKept> kept_;
 };
 
@@ -485,12 +495,8 @@ class PanelDrawnTest : public PanelRebuildTest {
 TEST_F(PanelDrawnTest, ARebuiltPanelIsPickedAtOnceWhereItNowLies) {
   for (const bool by_command : {true, false}) {
     SCOPED_TRACE(by_command ? "rebuild" : "shown slot");
-    PanelDesc d;
-    furn_test::drawn_rectangle_desc(&d, 700, 450);
-    d.shape = PANEL_FREE;
-    ENT_HEADER* old = PanelDescMakeObject(&d, nullptr);
+    ENT_HEADER* old = free_panel_in_scene();
     ASSERT_NE(old, nullptr);
-    obj_add_to_scene(old);
     ASSERT_EQ(picked_at({350, 0, 0}), old);
 
     const D_POINT shift{1000, 0, 0};
@@ -535,12 +541,8 @@ TEST_F(PanelDrawnTest, TheSheetsPreviewIsPickedAndThePanelAgainAfterIt) {
   for (const int answer : {0, 1}) {
     SCOPED_TRACE(answer);
     g_sheet_answer = answer;
-    PanelDesc d;
-    furn_test::drawn_rectangle_desc(&d, 700, 450);
-    d.shape = PANEL_FREE;
-    ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+    ENT_HEADER* panel = free_panel_in_scene();
     ASSERT_NE(panel, nullptr);
-    obj_add_to_scene(panel);
     ASSERT_EQ(PanelDescFromObject(panel, &CurPanelDesc, 0), 1);
     ASSERT_EQ(PanelEditInDialog(panel, &CurPanelDesc, -1, nullptr), answer);
     if (answer == 1) {

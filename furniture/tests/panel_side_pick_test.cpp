@@ -231,18 +231,8 @@ TEST_F(PanelSidePromptTest, TypedPointsAnswerTheSideQuestion) {
 }
 
 TEST_F(PanelSidePromptTest, AMacroPointMidwayBetweenAPlacedProfilesEndsNamesNone) {
-  // A straight profile whose path runs from (0, 0, 0) to (100, 0, 0): its
-  // placement undoes the quarter turn the path is drawn with.
-  ENT_HEADER* g = obj_alloc(OT_GROUP);
-  group_ = g;
-  MAT4& place = ent_data_as<COMPOSITE_DATA>(g)->placement;
-  mat4_identity(&place);
-  const D_POINT origin{0, 0, 0}, y{0, 1, 0};
-  mat4_rotate_about_line(&place, &origin, &y, std::acos(-1.0) / 2);
-  ProfileDesc d;
-  ObjBlob62Init(&d);
-  d.path[0] = 100;
-  ASSERT_EQ(ProfileDescToBlob(g, &d), 1);
+  ENT_HEADER* g = profile_group();
+  ASSERT_FALSE(HasFailure());
   struct Case {
     D_POINT at;
     int found;

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "commands/tests/modelling/modelling_env.h"
+#include "furniture/elements/profile_desc.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/kernel/mat4.h"
 #include "geom/model/o_panel.h"
 
 namespace furn_test {
@@ -51,6 +55,21 @@ class SidePromptTest : public modelling_test::ModellingTest {
     d.thickness = 16;
     EXPECT_EQ(PanelDescToBlob(group_, &d), 1);
     PanelDescFree(&d);
+    return group_;
+  }
+  // A straight profile group (freed after the test unless handed to the
+  // scene) whose path runs from (0, 0, 0) to (100, 0, 0): its placement
+  // undoes the quarter turn the path is drawn with.
+  ENT_HEADER* profile_group() {
+    group_ = obj_alloc(OT_GROUP);
+    MAT4& place = ent_data_as<COMPOSITE_DATA>(group_)->placement;
+    mat4_identity(&place);
+    const D_POINT origin{0, 0, 0}, y{0, 1, 0};
+    mat4_rotate_about_line(&place, &origin, &y, std::acos(-1.0) / 2);
+    ProfileDesc d;
+    ObjBlob62Init(&d);
+    d.path[0] = 100;
+    EXPECT_EQ(ProfileDescToBlob(group_, &d), 1);
     return group_;
   }
   ENT_HEADER* group_ = nullptr;
