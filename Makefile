@@ -11,7 +11,11 @@ build: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET)
 
-run: build
+# Only what the suite runs on (the `suite` target: no test program). Configured
+# once: later changes to the CMake files reconfigure from within the build.
+run: deps
+	@[ -f $(BUILD_DIR)/build.ninja ] || cmake --preset $(PRESET)
+	@cmake --build --preset $(PRESET) --target suite
 	bash scripts/run-ordel.sh $(BUILD_DIR)
 
 test: deps

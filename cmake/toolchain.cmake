@@ -9,6 +9,13 @@ if(CCACHE_PROGRAM)
   add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 endif()
 
+# mold, when the machine has it (the set-up installs it), links the many large
+# test programs several times faster than the default linker.
+find_program(ORDEL_MOLD mold)
+if(ORDEL_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(ORDEL_WERROR)
   add_compile_options(-Werror)
@@ -20,8 +27,12 @@ if(ORDEL_SANITIZE)
   # Optimised with the sanitizers, GCC 12 warns of uninitialised members
   # inside the standard library's <regex>, which test programs use; the
   # product's code keeps the warning.
+  # The test programs' own sources are compiled optimised for debugging: the
+  # product's code they test keeps its -O2, and -O2 with the sanitizers cost
+  # nearly three times -Og's compile time on the test cases, two thirds of
+  # the whole build.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(ORDEL_TEST_COMPILE_OPTIONS -Wno-maybe-uninitialized)
+    set(ORDEL_TEST_COMPILE_OPTIONS -Wno-maybe-uninitialized -Og)
   endif()
 endif()
 

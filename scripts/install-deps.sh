@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config ccache locales
+  g++ cmake ninja-build make pkg-config ccache mold locales
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbfread libshp-dev
   libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
   libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin libboost-dev
@@ -27,11 +27,14 @@ packages=(
   python3-ezdxf admesh python3-stl libdxflib-dev view3dscene libocct-data-exchange-dev
 )
 
+# One query for all of them: a query a package took seconds on every run.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = installed ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -161,7 +161,7 @@ int vport_colours() {
 
 int cmd_vport() {
   static const std::int32_t kWords[] = {kZoomVp, kScheme, kColor, IDLIST_END};
-  char current[8];
+  char current[16];
   std::snprintf(current, sizeof current, "%d", current_view() + 1);
   req_reset();
   req_set_prompt(txt_load(kPromptView));

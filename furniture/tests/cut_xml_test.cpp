@@ -17,6 +17,7 @@
 #include "marklo/xml_node.h"
 #include "platform/text/codepage.h"
 #include "platform/types/variant.h"
+#include "testing/oracle.h"
 
 namespace cut_xml_test {
 
@@ -27,7 +28,7 @@ class CuttingXmlTest : public furn_test::CutTest {
   void SetUp() override {
     CutTest::SetUp();
     if (HasFatalFailure()) return;
-    if (!bound_) GTEST_SKIP() << "the XML library is not there";
+    ORDEL_REQUIRE_ORACLE(bound_) << "the XML library is not there";
     write_table({{100, 0, "BW", "15,Board white", 3, "Board white 16", "Boards"},
                  {200, 2, "E2", "7,Edge two"},
                  {201, 0.4, "E04", "8,Edge thin"}});

@@ -11,6 +11,7 @@
 #include "macro/scanner.h"
 #include "render/views/view_rec.h"
 #include "testing/comma_locale.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(InputAidsTest, NumbersAreWrittenWithAPointUnderACommaLocale) {
   req_set_value_labels(1, "r=", nullptr, nullptr);
   req_set_default_numbers(1, values);
   EXPECT_EQ(default_text(), "r=0.500");
-  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale here";
+  ORDEL_REQUIRE_ORACLE(comma.active()) << "no decimal-comma locale here";
 }
 
 }  // namespace

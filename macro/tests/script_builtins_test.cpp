@@ -15,6 +15,7 @@
 #include "macro/tests/macro_test_env.h"
 #include "testing/comma_locale.h"
 #include "platform/text/codepage.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
     EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE);
     EXPECT_EQ(shown(), std::vector<std::string>{said(13803, "Fn")});
   }
-  if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
+  ORDEL_REQUIRE_ORACLE(comma_checked) << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
 }
 
 TEST_F(ScriptBuiltinsTest, ChangePInfoGoesThroughTheRoomServices) {

@@ -99,9 +99,16 @@ int path_dialog_browse(char* folder, char* text) {
   char path[PATH_BUFFER_SIZE];
   std::snprintf(path, sizeof path, "%s", folder ? folder : "");
   if (path_dialog_run(nullptr, nullptr, path) != 1) return -1;
-  const std::size_t n = std::strlen(path);
-  if (n == 0 || path[n - 1] != '/') std::snprintf(path + n, sizeof path - n, "/");
-  if (folder) std::snprintf(folder, 260, "%s", path);
-  if (text) std::snprintf(text, 256, "%s", path);
+  std::size_t n = std::strlen(path);
+  if (n == 0 || path[n - 1] != '/') {
+    // A folder that leaves no room for its separator is refused, never cut.
+    if (n + 1 >= sizeof path) return -1;
+    path[n++] = '/';
+    path[n] = '\0';
+  }
+  // The callers' fields hold 260 and 256 bytes: a longer path is refused too.
+  if ((folder && n >= 260) || (text && n >= 256)) return -1;
+  if (folder) std::memcpy(folder, path, n + 1);
+  if (text) std::memcpy(text, path, n + 1);
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "testing/comma_locale.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST_F(PointPromptTest, OptionsSetTheSwitchesForOnePrompt) {
 
 TEST_F(PointPromptTest, TheEchoIsWrittenInTheCLocale) {
   const testing_locale::CommaLocale comma(ordel_test::build_path(ORDEL_TEST_LOCPATH).c_str());
-  if (!comma.active()) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
+  ORDEL_REQUIRE_ORACLE(comma.active()) << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
   char text[FMT_POINT_SIZE];
   std::snprintf(text, sizeof text, "%.1f", 1.5);
   ASSERT_STREQ(text, "1,5") << "the locale under test writes no comma";

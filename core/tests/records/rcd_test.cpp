@@ -18,6 +18,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "testing/run_program.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ TEST_F(RecordFile, MessagesByCode) {
 }
 
 TEST_F(RecordFile, DbfreadReadsWhatWeWrite) {
-  if (!plat::file_exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  ORDEL_REQUIRE_ORACLE(plat::file_exists("/usr/bin/python3")) << "no python3";
   const RCD_FIELD fields[] = {field("NAME", 'C', 12), field("QTY", 'N', 8, 2), field("OK", 'L', 1)};
   ASSERT_EQ(rcd_create(&h_, nullptr, path("p.dbf").c_str(), fields, 3), 1);
   const struct {

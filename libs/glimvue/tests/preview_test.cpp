@@ -15,6 +15,7 @@
 #include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace glimvue_preview {
 
@@ -29,7 +30,7 @@ class GlimvuePreview : public ::testing::Test {
   }
   void SetUp() override {
     std::string why;
-    if (!plat::gl_provider().available(&why)) GTEST_SKIP() << "no GL: " << why;
+    ORDEL_REQUIRE_ORACLE(plat::gl_provider().available(&why)) << "no GL: " << why;
   }
   const glimvue::GlProbe& paint(int w = 64, int h = 48) {
     EXPECT_TRUE(control_->render(w, h, pixels_));

@@ -22,6 +22,7 @@
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 #include "testing/zip_bytes.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -571,14 +572,13 @@ class OtherToolsTest : public WorkZipTest {
 };
 
 TEST_F(OtherToolsTest, PythonZipfile) {
-  if (!fs::exists("/usr/bin/python3"))
-    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
+  ORDEL_REQUIRE_ORACLE(fs::exists("/usr/bin/python3")) << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
   expect_exact("/usr/bin/python3", {"-c", kPythonZipTree, src.string(), archive}, "");
 }
 
 // zip stores the bytes of UTF-8 names without the UTF-8 flag.
 TEST_F(OtherToolsTest, ZipProgram) {
-  if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "/usr/bin/zip is missing: scripts/install-deps.sh installs it";
+  ORDEL_REQUIRE_ORACLE(fs::exists("/usr/bin/zip")) << "/usr/bin/zip is missing: scripts/install-deps.sh installs it";
   expect_exact("/usr/bin/zip", {"-r", "-q", archive, "."}, src.string());
 }
 
@@ -594,8 +594,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         info.extra = struct.pack('<HHBI', 0x7075, 5 + len(u), 1, zlib.crc32(crc_of.encode())) + u
         z.writestr(info, unicode.encode())
 )";
-  if (!fs::exists("/usr/bin/python3"))
-    GTEST_SKIP() << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
+  ORDEL_REQUIRE_ORACLE(fs::exists("/usr/bin/python3")) << "/usr/bin/python3 is missing: scripts/install-deps.sh installs it";
   const std::string archive = path("ef.zip");
   const std::string drawing = utf8("Чертёж.txt");
   // The second extra field was made for another name: a stale one.

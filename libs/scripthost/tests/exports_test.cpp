@@ -3,6 +3,7 @@
 
 #include "scrimo_lib.h"
 #include "testing/exported_names.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ScrimoLibrary, BindsUnderTheProgramsVersionRuleWithoutDuktape) {
 
 TEST(ScrimoLibrary, ExportsExactlyItsSeventeenNames) {
   const auto names = ordel_test::exported_names(library().path());
-  if (!names) GTEST_SKIP() << "nm is not available";
+  ORDEL_REQUIRE_ORACLE(names) << "nm is not available";
   const std::vector<std::string> expected = {
       "DllCanUnloadNow", "DllGetClassObject", "DllGetVersion",  "DllRegisterServer", "DoTalkJs",
       "DoTalkModul",     "DoTalkProj",        "DoTalkProjFn",   "DoTalkText",        "DoTalkVbs",

@@ -16,6 +16,7 @@
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 // Named: the tests of this folder build as one unit.
 namespace pic_choice_test {
@@ -145,7 +146,7 @@ TEST_F(PictureChoiceDialog, TheMirroredTileIsAdded) {
     EXPECT_TRUE(red(at(491, y)));
   }
   // The tile as written decodes with another decoder at its size.
-  if (!std::filesystem::exists("/usr/bin/djpeg")) GTEST_SKIP() << "djpeg is not installed";
+  ORDEL_REQUIRE_ORACLE(std::filesystem::exists("/usr/bin/djpeg")) << "djpeg is not installed";
   ASSERT_TRUE(module_state().library->ExtractPicture("two", dir.str() + "tile.jpg"));
   const ordel_test::ProgramRun djpeg = ordel_test::run_program("/usr/bin/djpeg", {"-pnm", dir.str() + "tile.jpg"});
   EXPECT_EQ(djpeg.status, 0);

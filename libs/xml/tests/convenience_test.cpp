@@ -5,6 +5,7 @@
 
 #include "testing/build_paths.h"
 #include "marklo_fixture.h"
+#include "testing/oracle.h"
 
 namespace marklo_test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(MarkloConvenience, NumbersKeepTheirPointUnderACommaLocale) {
   Own<J7XmlDocument> doc = parse("<a r='2.25'>0.5</a>");
   Own<J7XmlElement> e(doc->get_documentElement());
   CommaLocale locale;
-  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma, here or in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
+  ORDEL_REQUIRE_ORACLE(locale.active()) << "no locale with a decimal comma, here or in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   ASSERT_STREQ(probe, "1,5");

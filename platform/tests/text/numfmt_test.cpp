@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "testing/oracle.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class CommaLocale : public testing_locale::CommaLocale {
 };
 
 #define REQUIRE_COMMA_LOCALE(loc)                                                              \
-  if (!(loc).active())                                                                         \
-  GTEST_SKIP() << "no locale with a decimal comma here (neither installed nor built in " \
+  ORDEL_REQUIRE_ORACLE((loc).active()) << "no locale with a decimal comma here (neither installed nor built in " \
                << ordel_test::build_path(ORDEL_TEST_LOCPATH) << ")"
 
 TEST(NumFmt, FormatsWithPointUnderCommaLocale) {

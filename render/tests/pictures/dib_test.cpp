@@ -13,6 +13,7 @@
 #include "platform/ui/raster.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace dib_cases {
 
@@ -243,7 +244,7 @@ TEST_F(Dib, LoadedFromTheFileElseNothing) {
 
 TEST_F(Dib, PillowReadsWhatIsWrittenWithTheSamePixels) {
   const auto probe = ordel_test::run_program("/usr/bin/python3", {"-c", "import PIL"}, {});
-  if (probe.status != 0) GTEST_SKIP() << "no Pillow";
+  ORDEL_REQUIRE_ORACLE(probe.status == 0) << "no Pillow";
   DIB* dib = dib_create(8, 3, 2);
   std::uint8_t* bits = dib_bits(dib);
   const std::uint8_t rows[8] = {9, 10, 12, 0, 15, 0, 13, 0};

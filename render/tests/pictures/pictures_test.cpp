@@ -22,6 +22,7 @@
 #include "scene/file/scene_info.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace pictures_cases {
 
@@ -84,7 +85,7 @@ constexpr const char* kPillowScript =
 
 TEST_F(Pictures, EveryRasterKindDrawsItsPixels) {
   const auto made = ordel_test::run_program("/usr/bin/python3", {"-c", kPillowScript, dir_.str()}, {});
-  if (made.status != 0) GTEST_SKIP() << "no Pillow: " << made.output;
+  ORDEL_REQUIRE_ORACLE(made.status == 0) << "no Pillow: " << made.output;
   const struct {
     const char* file;
     int kind;
@@ -120,7 +121,7 @@ TEST_F(Pictures, EveryRasterKindDrawsItsPixels) {
 
 TEST_F(Pictures, TruncatedAndForeignBytesAreRefused) {
   const auto made = ordel_test::run_program("/usr/bin/python3", {"-c", kPillowScript, dir_.str()}, {});
-  if (made.status != 0) GTEST_SKIP() << "no Pillow";
+  ORDEL_REQUIRE_ORACLE(made.status == 0) << "no Pillow";
   const struct {
     const char* file;
     int type;

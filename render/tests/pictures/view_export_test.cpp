@@ -16,6 +16,7 @@
 #include "platform/image/picture.h"
 #include "render/palette/palette.h"
 #include "testing/run_program.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(ViewExport, EveryFormatReadsBackWithItsSizeDepthAndFrame) {
     p->clear(0x00305070);
     return 1;
   };
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3: scripts/install-deps.sh installs it";
+  ORDEL_REQUIRE_ORACLE(std::filesystem::exists("/usr/bin/python3")) << "no python3: scripts/install-deps.sh installs it";
   // The program's colours, so that the frame stands out; the palette as it was afterwards.
   struct KeepPalette {
     std::uint32_t entries[256];

@@ -14,6 +14,7 @@
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace wmf_cases {
 
@@ -289,7 +290,7 @@ TEST_F(Wmf, ImportTakesLinesOnly) {
 }
 
 TEST_F(Wmf, LibwmfReadsOurTestFiles) {
-  if (ordel_test::run_program("/usr/bin/wmf2svg", {"--version"}, {}).status < 0) GTEST_SKIP() << "no wmf2svg";
+  ORDEL_REQUIRE_ORACLE(ordel_test::run_program("/usr/bin/wmf2svg", {"--version"}, {}).status >= 0) << "no wmf2svg";
   const std::string p = write("line.wmf", red_line().placeable(0, 0, 100, 100));
   const auto run = ordel_test::run_program("/usr/bin/wmf2svg", {"-o", dir_.str() + "line.svg", p}, {});
   ASSERT_EQ(run.status, 0) << run.output;

@@ -504,7 +504,7 @@ TEST_F(SceneSaveTest, FramesAndViewsBeyondTheirRoomAreLeftOutWithAWarning) {
   f.u16(3 + fit * 125).u16(fit).u8(0);
   for (int i = 0; i < fit; ++i) {
     const STORED_VIEW* w = views_find(nullptr, i + 1);
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "v%04d", i);
     f.raw(w->state, VIEW_STATE_SIZE).counted(name);
   }

@@ -27,6 +27,7 @@
 #include "testing/build_paths.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ class DxfEzdxfTest : public ModelTest {
 };
 
 TEST_F(DxfEzdxfTest, EntitiesWrittenByEzdxfConvertToWhatEzdxfReports) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3: scripts/install-deps.sh installs it";
+  ORDEL_REQUIRE_ORACLE(std::filesystem::exists("/usr/bin/python3")) << "no python3: scripts/install-deps.sh installs it";
   ordel_test::TempFolder dir("dxf_ezdxf");
   const std::string file = dir.str() + "r12.dxf";
   const auto run = ordel_test::run_program(

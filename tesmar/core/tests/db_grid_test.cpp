@@ -16,6 +16,7 @@
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ TEST(AdoGridDbase, EditsInsertsAndDeletionsReachTheTableFile) {
       "for r in DBF(sys.argv[1], encoding='cp866'):\n"
       "    print('%s|%s|%s' % (r['NAME'], r['QTY'], r['DONE']))\n";
   const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, folder.str() + "goods.dbf"}, {});
-  if (run.status == 77) GTEST_SKIP() << "python3-dbfread is not installed";
+  ORDEL_REQUIRE_ORACLE(run.status != 77) << "python3-dbfread is not installed";
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "a|10|False\n|2|True\nd|4|False\n");  // a cleared text is blanks
 }

@@ -22,6 +22,7 @@
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class Printing : public tesmar_test::QtFixture {
 };
 
 TEST_F(Printing, TheEditorsTextGoesToNumberedPdfJobs) {
-  if (ordel_test::find_on_path("pdfinfo").empty() || ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+  ORDEL_REQUIRE_ORACLE(!ordel_test::find_on_path("pdfinfo").empty() && !ordel_test::find_on_path("pdftotext").empty()) << "poppler-utils are not installed";
   TesmarApp app;
   ASSERT_TRUE(app.init_instance({}));
   // Nothing open: nothing to print.
@@ -100,7 +101,7 @@ TEST_F(Printing, PageSetupIsKeptAndWithoutPrinterOrFileABoxSaysSo) {
 }
 
 TEST_F(Printing, DirectPrintAsksNothingAndThePreviewShowsThePages) {
-  if (ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+  ORDEL_REQUIRE_ORACLE(!ordel_test::find_on_path("pdftotext").empty()) << "poppler-utils are not installed";
   TesmarApp app;
   ASSERT_TRUE(app.init_instance({}));
   EXPECT_FALSE(app.frame()->run_command(tesmar::qt::kCmdPrintDirect));

@@ -22,6 +22,7 @@
 #include "platform/text/codepage.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -425,7 +426,7 @@ TEST_F(DbaseFolderSql, ImpossibleDateReadsAsNullAndIsToldOnce) {
 }
 
 TEST_F(DbaseFolderSql, DbfreadReadsWhatWasWritten) {
-  if (!plat::file_exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  ORDEL_REQUIRE_ORACLE(plat::file_exists("/usr/bin/python3")) << "no python3";
   connection_->execute("INSERT INTO mat (COD, TITLE, PARENT) VALUES (50, 'Сосна', 40)", ado::adCmdText);
   connection_->execute("UPDATE mat SET TITLE = 'ДУБ' WHERE TITLE = 'дуб'", ado::adCmdText);
   const std::string script =

@@ -18,6 +18,7 @@
 #include "repvex/repvex.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
+#include "testing/oracle.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::vector<std::vector<std::string>> pages_of(const std::string& pdf) {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (ordel_test::find_on_path("pdfinfo").empty() || ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+    ORDEL_REQUIRE_ORACLE(!ordel_test::find_on_path("pdfinfo").empty() && !ordel_test::find_on_path("pdftotext").empty()) << "poppler-utils are not installed";
     setenv("ORDEL_PRINT_PDF", (folder.str() + "out.pdf").c_str(), 1);
   }
   void TearDown() override { unsetenv("ORDEL_PRINT_PDF"); }
