@@ -437,6 +437,29 @@ TEST_F(DbaseFolderSql, DbfreadReadsWhatWasWritten) {
   EXPECT_EQ(run.output, plat::cp1251_to_utf8("10|ДУБ|0\n20|Бук|10\n30|дуб2|20\n40|Ель|20\n50|Сосна|40\n"));
 }
 
+// A table made here ends with the format's end mark even while empty, and its
+// language byte names the code page of its texts, so readers need no hint.
+TEST_F(DbaseFolderSql, AMadeTableNamesItsCodePageAndEndsWithTheMark) {
+  connection_->execute("CREATE TABLE [made] (NAME char(12), QTY int)", ado::adCmdText);
+  std::string raw = bytes("made.dbf");
+  ASSERT_EQ(raw.size(), 32u * 2 + 33 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw[29]), DBF_LANG_1251);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw.back()), DBF_END_MARK);
+  connection_->execute("INSERT INTO made (NAME, QTY) VALUES ('Шкаф', 2)", ado::adCmdText);
+  raw = bytes("made.dbf");
+  ASSERT_EQ(raw.size(), 32u * 2 + 33 + 24 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw.back()), DBF_END_MARK);
+  EXPECT_EQ(query("SELECT NAME FROM made"), "Шкаф");
+  if (!plat::file_exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  const std::string script =
+      "import sys\nfrom dbfread import DBF\n"
+      "for r in DBF(sys.argv[1]):\n"
+      "    print('%s|%d' % (r['NAME'], r['QTY']))\n";
+  const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, dir_.str() + "made.dbf"}, {});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, plat::cp1251_to_utf8("Шкаф|2\n"));
+}
+
 // The lookup of a table and a column as the furniture module makes it through
 // the catalogue: 0 no table, 1 table without the column, k + 2 the k-th column.
 int find_table_column(dbx::cat::Catalog& catalog, const std::string& table, const std::string& column) {
