@@ -45,7 +45,7 @@ MAC_REF cont_status(MAC_REF* args) {
     // no failure, so the lookup's error is not left behind.
     const MAC_REF at = mac_array_elem_ptr(out, k, 0);
     if (!at) {
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       break;
     }
     double value = 0;

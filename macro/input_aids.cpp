@@ -15,6 +15,8 @@
 
 char* fmt_fixed_c(double value, int width, int decimals, char* out, int size) {
   plat::c_snprintf(out, static_cast<std::size_t>(size), "%*.*f", width, decimals, value);
+  // A coordinate a hair below zero is echoed as zero, not "-0.000".
+  if (text_is_negative_zero(out)) plat::c_snprintf(out, static_cast<std::size_t>(size), "%*.*f", width, decimals, 0.0);
   return out;
 }
 

@@ -23,7 +23,7 @@ void req_set_default_numbers(int n, const double* values);
 int req_default_text_build(int, int, char* text);
 
 // "%<width>.<decimals>f" whatever the process locale says (a journal replays
-// it as typed); cut to the room of out.
+// it as typed), a zero without a minus sign; cut to the room of out.
 char* fmt_fixed_c(double value, int width, int decimals, char* out, int size);
 // "%8.3f, %8.3f, %8.3f" of a point, in the same way; out holds 64 bytes.
 constexpr int FMT_POINT_SIZE = 64;

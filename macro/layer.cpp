@@ -97,7 +97,7 @@ int eval_for_grids(const char* text, plat::Variant* out) {
   double number = 0;
   char value[MAC_STRING_MAX + 1] = {};
   if (!eval_typed_for_core(text, &position, &tag, &number, value, sizeof value)) {
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
   }
   *out = tag == MAC_NUMBER ? plat::Variant::from_r8(number) : plat::Variant::from_text(plat::cp1251_to_utf16(value));

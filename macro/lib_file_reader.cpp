@@ -79,7 +79,7 @@ int LibFileReaderNextValue(LibFileReader* reader, int* type) {
   inp_answer.text = nullptr;
   if (!mac_eval_typed(reader->line, &at, 0, 0, &inp_answer.head, &inp_answer.size, inp_answer.data,
                       sizeof inp_answer.data)) {
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
   }
   reader->scan = at;

@@ -11,7 +11,11 @@ namespace {
 plat::DynLib g_lang;
 LangTextByIdFn g_text_by_id = nullptr;
 
-char g_buf_a[TXT_BUFFER_SIZE];
+// txt_load's results: each call takes the next buffer, so texts loaded for one
+// expression or one message stand side by side.
+constexpr int TXT_LOAD_RING = 16;
+char g_ring[TXT_LOAD_RING][TXT_BUFFER_SIZE];
+int g_ring_next = 0;
 char g_buf_b[TXT_BUFFER_SIZE];
 char g_buf_c[TXT_BUFFER_SIZE];
 
@@ -52,8 +56,10 @@ int txt_lang_string(int id, char* buf, int cap) {
 }
 
 char* txt_load(int id) {
-  txt_lang_string(id, g_buf_a, TXT_BUFFER_SIZE);
-  return g_buf_a;
+  char* buf = g_ring[g_ring_next];
+  g_ring_next = (g_ring_next + 1) % TXT_LOAD_RING;
+  txt_lang_string(id, buf, TXT_BUFFER_SIZE);
+  return buf;
 }
 
 char* txt_load2(int id) {

@@ -14,8 +14,8 @@ void* txt_lang_symbol(const char* name);
 // its length, 0 when the id has no text or no library is loaded.
 int txt_lang_string(int id, char* buf, int cap);
 
-// The id's text in shared buffer A, B or C (at most 511 characters); valid until
-// the next fetch into the same buffer; empty when the id has none.
+// The id's text (at most 511 characters, empty when the id has none): txt_load's in a buffer of its own
+// that stays for the next 15 loads; txt_load2's and txt_load3's in shared buffers B and C, until the next.
 char* txt_load(int id);
 char* txt_load2(int id);
 char* txt_load3(int id);

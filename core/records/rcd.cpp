@@ -295,13 +295,16 @@ int rcd_create(RCD* h, RCD_CONNECTION* connection, const char* name, const RCD_F
     given[i].decimals = fields[i].decimals;
   }
   auto* layout = new DBF_LAYOUT;
-  std::vector<std::uint8_t> header(32 * field_count + 33);
+  // The header and the end mark of a table without records, which readers
+  // of the format look for.
+  std::vector<std::uint8_t> header(32 * field_count + 33 + 1);
   std::uint8_t date[3];
   dbf_today(date);
   const int built = dbf_layout_build(given.data(), field_count, app_state.dbf_dos_code_page ? DBF_LANG_866 : 0, date,
                                      layout, header.data());
   delete layout;
   if (built != DBF_OK) return fail(h, RCD_ERR_FIELDS);
+  header.back() = DBF_END_MARK;
   if (!bfs_open(&h->stream, name, 0)) return fail(h, RCD_ERR_OPEN);
   const int written = bfs_write(&h->stream, static_cast<std::uint32_t>(header.size()), header.data());
   const int closed = bfs_close(&h->stream);

@@ -29,14 +29,18 @@ TEST_F(TextsTest, TextsComeFromTheLanguageLibrary) {
   EXPECT_EQ(txt_lang_string(6063, buf, 0), 0);
 }
 
-TEST_F(TextsTest, EachBufferHoldsOnlyItsLastText) {
-  char* first = txt_load(6063);
-  char* second = txt_load(6049);
-  EXPECT_EQ(first, second);
-  EXPECT_STREQ(first, "Предупреждение");
+// Texts loaded for one message stand side by side; B and C keep their last text.
+TEST_F(TextsTest, LoadedTextsStandApart) {
+  const char* first = txt_load(6063);
+  const char* second = txt_load(6049);
+  EXPECT_STREQ(first, "Ошибка");
+  EXPECT_STREQ(second, "Предупреждение");
+  for (int i = 0; i < 14; ++i) txt_load(4001);  // the first stays for 15 more
+  EXPECT_STREQ(first, "Ошибка");
   EXPECT_STREQ(txt_load2(6063), "Ошибка");
   EXPECT_STREQ(txt_load3(4001), "версия");
-  EXPECT_STREQ(first, "Предупреждение");
+  EXPECT_STREQ(txt_load2(6049), "Предупреждение");
+  EXPECT_STREQ(second, "Предупреждение");
 }
 
 TEST_F(TextsTest, WithoutALibraryEveryTextIsEmpty) {

@@ -63,8 +63,16 @@ int txt_longest_field_shared(char sep) {
 }
 
 const char* txt_res_field(int id, int n, char sep) {
+  // Each field is kept apart from the shared text, so two fields (of one text
+  // or of two) can stand in one expression.
+  constexpr int TXT_FIELD_RING = 16;
+  static std::string kept[TXT_FIELD_RING];
+  static int next = 0;
   load(id);
-  return txt_field_of_shared(n, sep);
+  std::string& slot = kept[next];
+  next = (next + 1) % TXT_FIELD_RING;
+  slot = txt_field_of_shared(n, sep);
+  return slot.c_str();
 }
 
 int txt_res_field_count(int id, char sep) {

@@ -2,9 +2,9 @@
 // built from them, and small text routines.
 //
 // The field routines share one text: each load replaces it and each field taken
-// cuts it in place (the separator after the field becomes a NUL), so a field
-// pointer stays valid only until the next call, and a second field of the same
-// text needs a new load.
+// cuts it in place (the separator after the field becomes a NUL), so a second
+// field needs a new load. txt_res_field answers a copy of its own that stays for
+// the next 15 calls; the other routines' pointers only until the next call.
 #pragma once
 
 #include <string>

@@ -32,6 +32,8 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/displist/displist.h"
+#include "render/pictures/view_export.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_rec.h"
 #include "scene/blocks/selection.h"
 #include "ui/files/filedlg.h"
@@ -521,6 +523,21 @@ int cmd_exp3d() {
   return kAccepted;
 }
 
+namespace {
+
+// The raster kinds of exp2d: the view drawn by the renderer of the mode into a
+// picture of the asked size, written in the kind's format. A renderer or a
+// write that fails says so itself.
+int exp2d_picture_writer(int width, int height, int kind, int, int view, int mode, int quality, int background,
+                         int fit, int pen, int, const char* path) {
+  if (view < 0 || view >= VIEW_COUNT) return 0;
+  const int back = background >= 0 && background < 240 ? background : view_frame_color(view);
+  return view_picture_export(kind, mode, &views_state.view_array[view], view, width, height, back, fit, quality, 0,
+                             export_command_state.hem_width, pen, path);
+}
+
+}  // namespace
+
 int cmd_exp2d() {
   EXPORT_COMMAND_STATE& s = export_command_state;
   if (s.last_2d_kind < 0 || s.last_2d_kind >= kKinds2dCount) return 0;
@@ -614,8 +631,8 @@ int cmd_exp2d() {
   if (!export_backup_output(path)) return 0;
   if (is_raster(k.kind)) {
     s.flag_b = s.raster_mode == 0;
-    ok = slot_export_picture(s.raster_size[0], s.raster_size[1], k.kind, 0, view, s.raster_mode, s.jpeg_quality, 0,
-                             s.use_extents, 0, s.raster_percent, path);
+    ok = slot_export_picture(s.raster_size[0], s.raster_size[1], k.kind, 0, view, s.raster_mode, s.jpeg_quality,
+                             s.background, s.use_extents, s.pen, s.raster_percent, path);
   } else {
     const double origin[2] = {0, 0};
     double size[2] = {s.plot_size[0], s.plot_size[1]};
@@ -665,5 +682,6 @@ int cmd_exp2d() {
 void export_commands_install() {
   furn_core_handlers.exp3d = cmd_exp3d;
   furn_core_handlers.exp2d = cmd_exp2d;
+  slot_set_export_picture(exp2d_picture_writer);
   export2d_switches_store();  // the defaults, until stored settings replace them
 }

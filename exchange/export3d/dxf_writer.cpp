@@ -1004,6 +1004,10 @@ int dxf_write_entity_head(int entity, int colour, int layer, int line_type) {
   return 1;
 }
 
+// The texts are written as the program holds them, in Windows-1251; a reader
+// told nothing takes them for Latin-1.
+constexpr char kDxfCodePage[] = "ANSI_1251";
+
 int dxf_write_header(int scene) {
   DXF_EXPORT_CONTEXT& c = ctx();
   if (c.binary) {
@@ -1024,7 +1028,7 @@ int dxf_write_header(int scene) {
   }
   auto var = [](const char* name) { return g(9, name); };
   return g(999, txt_load(5002)) && g0(DXF_SECTION) && g(2, "HEADER") && var("$ACADVER") &&
-         g(1, c.release == 10 ? "AC1006" : "AC1009") && var("$EXTMIN") && gp(10, lo) && var("$EXTMAX") &&
+         g(1, c.release == 10 ? "AC1006" : "AC1009") && var("$DWGCODEPAGE") && g(3, kDxfCodePage) && var("$EXTMIN") && gp(10, lo) && var("$EXTMAX") &&
          gp(10, hi) && var("$DIMSCALE") && gr(40, 0.0) && var("$DIMASZ") && gr(40, arrow) && var("$DIMEXO") &&
          gr(40, ext_offset) && var("$DIMEXE") && gr(40, ext_extension) && var("$DIMRND") && gr(40, step) &&
          var("$DIMDEC") && gi(70, step > 0.5 ? 0 : 1) && var("$DIMTXT") && gr(40, height * text_factor) &&

@@ -61,8 +61,9 @@ void dx_copy(char* out, std::size_t room, const char* text) {
 
 bool dx_is(const DXF_GROUP* g, const char* name) { return g->code == 0 && std::strcmp(g->text, name) == 0; }
 
-void dx_fail(int id) {
-  if (!dxf_rs.stopped) dxf_report_error(id);
+// found: the code or text that is wrong, when there is one to show.
+void dx_fail(int id, const std::string& found = std::string()) {
+  if (!dxf_rs.stopped) dxf_report_error(id, found.c_str());
   dxf_rs.stopped = true;
 }
 
@@ -96,11 +97,11 @@ int dx_read_code(DXF_GROUP* g) {
     const long code = std::strtol(t, &end, 10);
     while (*end == ' ') ++end;
     if (end == t || *end) {
-      dx_fail(kReadFailed);
+      dx_fail(kReadFailed, dxf_rs.line);
       return -1;
     }
     if (code < 0 || code > 0x7FFFFFFF) {
-      dx_fail(kBadCode);
+      dx_fail(kBadCode, dxf_rs.line);
       return -1;
     }
     return static_cast<int>(code);
@@ -114,7 +115,7 @@ int dx_read_code(DXF_GROUP* g) {
     }
     const auto code = static_cast<std::int16_t>(dx_le(b, 2));
     if (code < 0) {
-      dx_fail(kBadCode);
+      dx_fail(kBadCode, std::to_string(code));
       return -1;
     }
     return code;
@@ -126,7 +127,7 @@ int dx_read_code(DXF_GROUP* g) {
   }
   const auto code = static_cast<std::int16_t>(dx_le(b, 2));
   if (code < 0) {
-    dx_fail(kBadCode);
+    dx_fail(kBadCode, std::to_string(code));
     return -1;
   }
   return code;
@@ -207,7 +208,7 @@ bool dx_read_point(DXF_GROUP* g, int code, double x) {
   const int cy = dx_read_code(g);
   if (cy == -1) return false;
   if (cy != code + 10) {
-    dx_fail(cy == -2 ? kReadFailed : kBadCode);
+    dx_fail(cy == -2 ? kReadFailed : kBadCode, cy == -2 ? std::string() : std::to_string(cy));
     return false;
   }
   if (!dx_read_value(g, cy, &real, &integer)) {

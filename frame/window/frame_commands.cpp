@@ -18,6 +18,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "platform/files/paths.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -219,9 +220,7 @@ std::string scene_window_title(const char* text) {
   char title[kTitleSize] = "";
   if (text && *text) {
     std::snprintf(title, sizeof title, "%s", text);
-  } else if (app_record && app_record->scene_file[0] &&
-             *(std::strrchr(app_record->scene_file, '/') ? std::strrchr(app_record->scene_file, '/') + 1
-                                                          : app_record->scene_file)) {
+  } else if (app_record && !plat::path_file_name(app_record->scene_file).empty()) {
     std::snprintf(title, sizeof title, "%s", app_record->scene_file);
   } else {
     txt_lang_string(5059, title, sizeof title);

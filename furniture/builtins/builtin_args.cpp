@@ -58,7 +58,7 @@ bool MacArr::put_object(int k, ENT_HEADER* object) const {
 void builtin_report(const std::string& label, int text_id, int item) {
   const std::string said = label + ": " + txt_res_field(text_id, item);
   if (mac_interp.error_hook) mac_interp.error_hook(said.c_str());
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
 void builtin_message(int text_id, int item, const std::string& label) {

@@ -230,7 +230,7 @@ TEST_F(ElemSlotsTest, LongSizesGoIntoVariables) {
   EXPECT_EQ(elem_slot_builtin(1211, 2, temps), 0);
   EXPECT_EQ(app_state.mac_error_code, 8);
   EXPECT_STREQ(app_state.mac_error_detail, "GETLONGSFILE");
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
 TEST_F(ElemSlotsTest, ElementLengthAndTheSlotOfItsType) {

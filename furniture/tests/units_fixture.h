@@ -59,11 +59,13 @@ class UnitsTest : public MainDbCopyOver<FurnTest> {
 
   // The named fields of every record of the dBase file, '|' between them,
   // null as "~", numbers as %g, texts right-trimmed (a blank text reads
-  // empty), as Windows-1251.
+  // empty), read in the code page the language byte names (866 unless
+  // 0xC9), as Windows-1251.
   std::vector<std::string> dbf_rows(const std::string& file, const std::string& fields) const {
     const char* script =
         "import sys\nfrom dbfread import DBF\n"
-        "t = DBF(sys.argv[1], encoding='cp866')\n"
+        "language = open(sys.argv[1], 'rb').read(30)[29]\n"
+        "t = DBF(sys.argv[1], encoding='cp1251' if language == 0xC9 else 'cp866')\n"
         "names = sys.argv[2].split(',')\n"
         "for r in t:\n"
         "    print('|'.join('~' if r[n] is None else ('%g' % r[n] if isinstance(r[n], (int, float)) else "

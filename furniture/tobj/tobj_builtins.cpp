@@ -211,7 +211,7 @@ int GetFavourIDBuiltin(int, int count, void* arguments) {
   const TObjFavourite* f = tobj_favourite_find(id);
   if (!f) {
     fail_said(args, count, txt_load(kNoFavouriteText), static_cast<int>(id));
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
   }
   const int n = static_cast<int>(f->keys.size());
@@ -268,7 +268,7 @@ int GetTObjNameBuiltin(int, int count, void* arguments) {
     const char* name = tobj_object_name(id);
     if (!name) {
       fail_said(args, 0, txt_res_field(kNameText, 2), static_cast<int>(id));
-      mac_set_error(0, nullptr);
+      mac_set_error(MAC_ERR_NONE, nullptr);
       return 0;
     }
     std::snprintf(out, sizeof out, "%.*s", MAC_STRING_MAX, name);
@@ -277,7 +277,7 @@ int GetTObjNameBuiltin(int, int count, void* arguments) {
   GroupEntries group;
   if (!group.load(id)) {
     fail_said(args, 0, txt_res_field(kNameText, 0), static_cast<int>(id));
-    mac_set_error(0, nullptr);
+    mac_set_error(MAC_ERR_NONE, nullptr);
     return 0;
   }
   const std::int32_t n = whole(v[1]);

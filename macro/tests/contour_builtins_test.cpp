@@ -159,7 +159,7 @@ TEST_F(ContourBuiltinsTest, StatusElementsAsFarAsTheArrayReaches) {
   EXPECT_EQ(value_text("contstatus(grp,s)"), "0");
   EXPECT_EQ(elements("s", 5), "9 9 9 9 9");
   // A short array is no failure: its missing fourth element leaves no error.
-  mac_set_error(0, nullptr);
+  mac_set_error(MAC_ERR_NONE, nullptr);
   EXPECT_EQ(value_text("contstatus(sq,s3)"), "3");
   EXPECT_EQ(app_state.mac_error_code, 0);
   EXPECT_EQ(elements("s3", 3), "1 1 1");

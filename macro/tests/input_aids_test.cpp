@@ -124,6 +124,10 @@ TEST(InputAidsTest, NumbersAreWrittenWithAPointUnderACommaLocale) {
   const D_POINT p{10, -2.5, 1234.5678};
   EXPECT_STREQ(fmt_point_c(&p, text), "  10.000,   -2.500, 1234.568");
   EXPECT_STREQ(fmt_fixed_c(90, 8, 3, text, sizeof text), "  90.000");
+  // A point a hair below an axis is echoed on it.
+  const D_POINT near_axis{-0.0001, -0.0004999, -0.0};
+  EXPECT_STREQ(fmt_point_c(&near_axis, text), "   0.000,    0.000,    0.000");
+  EXPECT_STREQ(fmt_fixed_c(-0.4, 3, 0, text, sizeof text), "  0");
   req_reset();
   const double values[1] = {0.5};
   req_set_value_labels(1, "r=", nullptr, nullptr);

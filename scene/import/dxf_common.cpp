@@ -1,5 +1,6 @@
 #include "scene/import/dxf_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,16 +57,18 @@ int dxf_skip_to_seqend() {
   return 1;
 }
 
-void dxf_report_error(int id) {
+void dxf_report_error(int id, const char* found) {
   const DXF_GROUP* g = dxf_group_current;
-  std::string where;
+  std::string where = found ? found : "";
   if (g && g->binary) {
-    where = txt_load(12579);
+    where += txt_load(12579);
     where += std::to_string(g->stream ? bfs_tell(g->stream) : 0u);
   } else {
-    where = txt_load(12580);
+    where += txt_load(12580);
     where += std::to_string(g ? g->line : 0);
   }
+  // The place's text joins it to what was found: alone, it loses its ", ".
+  if (!found || !*found) where.erase(0, std::min(where.find_first_not_of(", "), where.size()));
   msg_show(id, where.c_str(), 0);
 }
 

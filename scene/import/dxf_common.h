@@ -52,9 +52,10 @@ int index_to_dxf_colour(std::int16_t index);
 // Reads groups up to "SEQEND" and on to the next code 0 group: 1, or 0 when
 // the file ends or a read fails first.
 int dxf_skip_to_seqend();
-// Shows the message with the place in the file being read: the byte
-// position of a binary file (12579), else the line number (12580).
-void dxf_report_error(int id);
+// Shows the message with what was found (when given) and the place in the
+// file being read: the byte position of a binary file (12579), else the line
+// number (12580).
+void dxf_report_error(int id, const char* found = nullptr);
 // The layer of that name, added with the drawing defaults when missing; 0
 // when it cannot be added.
 int layer_add_default(const char* name);

@@ -161,8 +161,9 @@ TEST_F(RecordFile, CreateWritesTheLayoutByteForByte) {
   const RCD_FIELD fields[] = {field("NAME", 'c', 6), field("PRICE", 'N', 7, 2), field("OK", 'L', 5)};
   ASSERT_EQ(rcd_create(&h_, nullptr, path("t.dbf").c_str(), fields, 3), 1);
   rcd_close(&h_);
-  const Bytes b = read_file(path("t.dbf"));
-  ASSERT_EQ(b.size(), 32u * 3 + 33);
+  Bytes b = read_file(path("t.dbf"));
+  ASSERT_EQ(b.size(), 32u * 3 + 33 + 1);
+  EXPECT_EQ(b.back(), 0x1A);  // the end mark, records or none
   EXPECT_EQ(b[0], 3);
   EXPECT_EQ(b[8] | b[9] << 8, 129);
   EXPECT_EQ(b[10] | b[11] << 8, 1 + 6 + 7 + 1);  // the 'L' field counts one byte, as its descriptor says
@@ -173,6 +174,16 @@ TEST_F(RecordFile, CreateWritesTheLayoutByteForByte) {
   EXPECT_EQ(b[96 + 16], 1);
   EXPECT_EQ(b[96 + 17], 0);
   EXPECT_EQ(b[128], 0x0D);
+  // The first record takes the end mark's place.
+  ASSERT_EQ(rcd_open(&h_, nullptr, path("t.dbf").c_str(), nullptr, 0), 1);
+  ASSERT_EQ(rcd_blank(&h_), 1);
+  ASSERT_EQ(rcd_update(&h_), 1);
+  rcd_close(&h_);
+  b = read_file(path("t.dbf"));
+  ASSERT_EQ(b.size(), 32u * 3 + 33 + 15 + 1);
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(b[129], ' ');
+  EXPECT_EQ(b.back(), 0x1A);
 }
 
 TEST_F(RecordFile, AppendedRecordsLandWhereTheLayoutSays) {

@@ -54,6 +54,16 @@ TEST_F(ListTextTest, FieldsAreCutFromTheSharedText) {
   EXPECT_DOUBLE_EQ(text_field_float("1.5~2.25", 1), 2.25);
 }
 
+TEST_F(ListTextTest, FieldsTakenTogetherStandApart) {
+  const char* a = txt_res_field(1, 0);
+  const char* c = txt_res_field(1, 2);
+  const char* other = txt_res_field(6, 0);
+  EXPECT_STREQ(a, "A");
+  EXPECT_STREQ(c, "C");
+  EXPECT_STREQ(other, "one");
+  EXPECT_STREQ(a, "A");
+}
+
 TEST_F(ListTextTest, ComboBoxesFromLists) {
   EXPECT_EQ(combo_fill_from_res(combo_, 1, 5, 0, 1), 3);
   EXPECT_EQ(items(combo_), (Strings{"B", "C"}));

@@ -48,7 +48,7 @@ bool format_fixed(double x, int n, int decimals, int no_pad, int trim, char* out
   char* sig = buf;
   while (*sig == ' ') ++sig;
   char* start = no_pad ? sig : buf;
-  if (sig[0] == '-' && sig[1] == '0' && (sig[2] == '\0' || sig[2] == ' ')) {
+  if (text_is_negative_zero(sig)) {
     if (no_pad)
       ++start;
     else
@@ -88,6 +88,22 @@ void normalise_exponent(char* s) {
 }
 
 }  // namespace
+
+bool text_is_negative_zero(const char* text) {
+  const char* p = text_skip_blanks(text);
+  if (*p++ != '-') return false;
+  bool digit = false, point = false;
+  for (; *p && !is_blank(*p); ++p) {
+    if (*p == '0') {
+      digit = true;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit && !*text_skip_blanks(p);
+}
 
 const char* text_skip_blanks(const char* text) {
   while (is_blank(*text)) ++text;

@@ -18,7 +18,11 @@ const char* text_parse_number(const char* text, double* out, int allow_d);
 // Error codes (written only on failure; error may be null): 0 empty text,
 // 1 not a number or something after it.
 int text_parse_number_only(const char* text, double* out, std::int16_t* error);
+// A fixed-form number that rounded to zero from below ("-0", "  -0.000"): no
+// reader should see its sign, so the formatters drop it.
+bool text_is_negative_zero(const char* text);
 // At most TEXT_NUMBER_WIDTH characters (out holds TEXT_NUMBER_SIZE); never wider
-// than a width of 1..23. Infinities and NaN give a field of '*'.
+// than a width of 1..23. Infinities and NaN give a field of '*'. A fixed-form
+// zero never keeps a minus sign ("-0.000" is written "0.000").
 char* text_format_number(double value, int width, int decimals, int no_pad, int trim, int upper_e, char* out);
 char* text_format_number_trim(double value, int width, int decimals, int no_pad, int upper_e, char* out);

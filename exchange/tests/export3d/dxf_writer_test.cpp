@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,7 @@ TEST_F(DxfTest, TextGroupsFollowTheCodeTable) {
            dxf_write_group_real(s, 40, 2) && dxf_write_group(s, 999, "note");
   });
   EXPECT_EQ(text,
-            "  0\r\nSECTION\r\n 10\r\n-0.000\r\n 70\r\n    64\r\n1071\r\n          -5\r\n1000\r\nx\r\n"
+            "  0\r\nSECTION\r\n 10\r\n0.000\r\n 70\r\n    64\r\n1071\r\n          -5\r\n1000\r\nx\r\n"
             " 40\r\n2.000\r\n999\r\nnote\r\n");
 }
 
@@ -171,6 +172,17 @@ TEST_F(DxfTest, ReleaseTenWritesFacesWithoutSequenceEnds) {
   EXPECT_EQ(count(p, 0, "3DFACE"), 12);
   EXPECT_EQ(count(p, 0, "POLYLINE"), 0);
   EXPECT_EQ(count(p, 0, "SEQEND"), 0);
+}
+
+// Readers take texts without a code page for Latin-1: the header names it.
+TEST_F(DxfTest, TheHeaderNamesTheCodePageOfItsTexts) {
+  for (int release : {10, 12}) {
+    const Pairs p = export_text(release);
+    const auto at = std::find(p.begin(), p.end(), std::make_pair(9, std::string("$DWGCODEPAGE")));
+    ASSERT_NE(at, p.end()) << release;
+    ASSERT_NE(at + 1, p.end());
+    EXPECT_EQ(at[1], std::make_pair(3, std::string("ANSI_1251"))) << release;
+  }
 }
 
 TEST_F(DxfTest, EmptySelectionGivesAnEmptyEntitiesSection) {

@@ -53,20 +53,20 @@ TEST_F(StlTest, FacetLayoutAndNumbers) {
   EXPECT_EQ(text,
             "  facet normal   0.000  0.000  -1.000\r\n"
             "    outer loop\r\n"
-            "      vertex   12.500  -0.000  0.000\r\n"
+            "      vertex   12.500  0.000  0.000\r\n"
             "      vertex   1.000  2.000  3.000\r\n"
             "      vertex   4.000  5.000  6.000\r\n"
             "    endloop\r\n"
             "  endfacet\r\n");
 }
 
-// The shared number text: trailing zeros stay, only a bare -0 loses its sign.
+// The shared number text: trailing zeros stay, a zero never has a sign.
 TEST_F(StlTest, ExportNumberText) {
   struct Case {
     int decimals;
     double value;
     const char* text;
-  } cases[] = {{3, 12.5, "12.500"}, {3, -0.0001, "-0.000"}, {0, -0.0, "0"}, {0, -0.4, "0"},
+  } cases[] = {{3, 12.5, "12.500"}, {3, -0.0001, "0.000"}, {0, -0.0, "0"}, {0, -0.4, "0"},
                {0, 7.6, "8"},       {4, -2.0, "-2.0000"},   {16, 0.1, "0.1000000000000000"}};
   for (const Case& c : cases) {
     exp3d_option_set(EXP_DECIMALS, c.decimals);

@@ -189,13 +189,21 @@ TEST_F(ImportTest, ReadErrorsStopWithWhatWasRead) {
   const std::string file = dxt({{0, "SECTION"}, {2, "ENTITIES"},
                                 {0, "LINE"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"},
                                 {0, "LINE"}, {10, "0"}, {-5, "0"}});
+  // Each message names what it found and where, with no empty field before the place.
+  const auto said = [](int id, const std::string& rest) {
+    const std::string text = std::string(txt_load(id)) + ": " + rest;
+    for (const std::string& l : lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  };
+  const std::string line = txt_load(12580), offset = txt_load(12579);
   EXPECT_EQ(read(file, dxf_reader), 1);
-  EXPECT_TRUE(shown(12577));
+  EXPECT_TRUE(said(12577, "-5" + line + "23"));
   lines().clear();
   // A y group missing after an x group.
   const std::string bad_y = dxt({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "0"}, {30, "0"}});
   EXPECT_EQ(read(bad_y, dxf_reader), 0);
-  EXPECT_TRUE(shown(12577));
+  EXPECT_TRUE(said(12577, "30" + line + "9"));
   // A binary value cut short.
   BinDxf b(false);
   b.text(0, "SECTION");
@@ -205,7 +213,7 @@ TEST_F(ImportTest, ReadErrorsStopWithWhatWasRead) {
   b.s += "\x01\x02";
   lines().clear();
   EXPECT_EQ(read(b.s, dxf_reader), 0);
-  EXPECT_TRUE(shown(12578));
+  EXPECT_TRUE(said(12578, offset.substr(2) + std::to_string(b.s.size())));
   EXPECT_EQ(read(std::string("0\n"), dxf_reader), 0);
 }
 

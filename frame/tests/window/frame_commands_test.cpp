@@ -48,8 +48,11 @@ class FrameCommandsTest : public frame_test::StoreTest {
 TEST_F(FrameCommandsTest, TheSceneWindowsTitle) {
   EXPECT_EQ(scene_window_title(nullptr), txt_load(5059));
   EXPECT_EQ(scene_window_title("Своё"), "Своё");
-  std::snprintf(app_record->scene_file, APP_PATH_SIZE, "/home/u/dir/");  // no file name: still untitled
-  EXPECT_EQ(scene_window_title(nullptr), txt_load(5059));
+  // No file name after either separator: still untitled.
+  for (const char* folder : {"/home/u/dir/", "C:\\Ordel\\Сцены\\", "/home/u/dir\\"}) {
+    std::snprintf(app_record->scene_file, APP_PATH_SIZE, "%s", folder);
+    EXPECT_EQ(scene_window_title(nullptr), txt_load(5059)) << folder;
+  }
   std::snprintf(app_record->scene_file, APP_PATH_SIZE, "/home/u/кухня.j7");
   app_state.scene_changed = 1;
   EXPECT_EQ(scene_window_title(nullptr), "/home/u/кухня.j7 *");

@@ -206,6 +206,38 @@ TEST_F(SplineArcsTest, ARepeatedControlPointEndsQuicklyWithinTheTolerance) {
   }
 }
 
+// A control point given twice, at either end or inside, with equal or unequal
+// weights: a bounded number of pieces, all within the tolerance.
+TEST_F(SplineArcsTest, RepeatedControlPointsAnywhereStayBounded) {
+  const D_POINT a{56.952261924743652, 59.359061717987061, 0}, b{26.373291015625, 25.030088424682617, 0},
+                c{83.515685796737671, 45.424789190292358, 0}, d{120.25, 10.5, 0};
+  const struct {
+    std::vector<D_POINT> points;
+    std::vector<double> weights;
+  } cases[] = {
+      {{a, a, b, c}, {1, 1, 1, 1}},
+      {{a, b, b, c}, {1, 1, 1, 1}},
+      {{a, b, c, c}, {1, 1, 1, 1}},
+      {{a, b, b, c, d}, {1, 0.5, 3, 1, 1}},
+      {{a, b, c, c, d}, {1, 1, 2.9045664787292482, 1.5731649518013, 1}},
+      {{a, b, c, d, d}, {1, 2, 1, 0.25, 4}},
+      {{a, b, b, b, c}, {1, 1, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.points.size());
+    std::vector<double> knots = {0, 0, 0};
+    for (int i = 1; i < n - 2; ++i) knots.push_back(static_cast<double>(i) / (n - 2));
+    knots.insert(knots.end(), {1, 1, 1});
+    Owned s;
+    spline_test::make_ctrl(s.get(), 2, c.points, knots, c.weights);
+    obj_destroy_list(&out_);
+    const int k = static_cast<int>(&c - cases);
+    ASSERT_EQ(spline_to_arcs(spline_object(s.get()), &out_, 1e-3), 1) << k;
+    EXPECT_LT(made().size(), 200u) << k;
+    EXPECT_TRUE(within(s.get(), 1e-3)) << k;
+  }
+}
+
 TEST_F(SplineArcsTest, AlmostCollinearPointsBowingOutAreNotOneLine) {
   // Points on one line within the angle tolerance, the middle one past the
   // end: the curve runs out to it and back, which one line would cut short.

@@ -765,12 +765,17 @@ void DbaseFolder::run_definition(std::string_view sql) {
     raise(kDbErrorsInCommand, "Таблица dBase не создана: от 1 до 255 полей");
   if (table(jet_name_key(table_name))) raise(kDbErrorsInCommand, "Таблица '" + plat::utf8_to_cp1251(table_name) + "' уже есть");
 
-  std::vector<std::uint8_t> header(32 * fields.size() + 33);
+  // The header, then the end mark of a table without records. Texts are
+  // stored as the program holds them, in Windows-1251, and the language byte
+  // says so.
+  std::vector<std::uint8_t> header(32 * fields.size() + 33 + 1);
   auto layout = std::make_unique<DBF_LAYOUT>();
   std::uint8_t date[3];
   dbf_today(date);
-  if (dbf_layout_build(fields.data(), static_cast<int>(fields.size()), 0, date, layout.get(), header.data()) != DBF_OK)
+  if (dbf_layout_build(fields.data(), static_cast<int>(fields.size()), DBF_LANG_1251, date, layout.get(),
+                       header.data()) != DBF_OK)
     raise(kDbErrorsInCommand, "Таблица dBase не создана: поля не помещаются в запись");
+  header.back() = DBF_END_MARK;
   const std::string path = folder_ + table_name + ".dbf";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) raise(kErrFileExists, "Файл '" + plat::utf8_to_cp1251(path) + "' не создан");

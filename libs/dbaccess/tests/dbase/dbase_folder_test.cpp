@@ -109,6 +109,16 @@ class DbaseFolderSql : public ::testing::Test {
     return column(*rs, field);
   }
   std::string bytes(const char* file) const { return plat::read_file(dir_.str() + file).value_or(""); }
+  // What dbfread prints of each record of the table by the row expression, in
+  // the code page given (none: the one the table's language byte names).
+  std::string dbfread(const char* file, const std::string& encoding, const std::string& row) const {
+    const std::string script = "import sys\nfrom dbfread import DBF\nfor r in DBF(sys.argv[1]" +
+                               (encoding.empty() ? "" : ", encoding='" + encoding + "'") + "):\n    print(" + row +
+                               ")\n";
+    const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, dir_.str() + file}, {});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
+  }
 
   ordel_test::TempFolder dir_{"dbase_folder"};
   dbx::Ref<dbx::Connection> connection_;
@@ -429,13 +439,25 @@ TEST_F(DbaseFolderSql, DbfreadReadsWhatWasWritten) {
   ORDEL_REQUIRE_ORACLE(plat::file_exists("/usr/bin/python3")) << "no python3";
   connection_->execute("INSERT INTO mat (COD, TITLE, PARENT) VALUES (50, 'Сосна', 40)", ado::adCmdText);
   connection_->execute("UPDATE mat SET TITLE = 'ДУБ' WHERE TITLE = 'дуб'", ado::adCmdText);
-  const std::string script =
-      "import sys\nfrom dbfread import DBF\n"
-      "for r in DBF(sys.argv[1], encoding='cp866'):\n"
-      "    print('%d|%s|%d' % (r['COD'], r['TITLE'], r['PARENT']))\n";
-  const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, dir_.str() + "mat.dbf"}, {});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, plat::cp1251_to_utf8("10|ДУБ|0\n20|Бук|10\n30|дуб2|20\n40|Ель|20\n50|Сосна|40\n"));
+  EXPECT_EQ(dbfread("mat.dbf", "cp866", "'%d|%s|%d' % (r['COD'], r['TITLE'], r['PARENT'])"),
+            plat::cp1251_to_utf8("10|ДУБ|0\n20|Бук|10\n30|дуб2|20\n40|Ель|20\n50|Сосна|40\n"));
+}
+
+// A table made here ends with the format's end mark even while empty, and its
+// language byte names the code page of its texts, so readers need no hint.
+TEST_F(DbaseFolderSql, AMadeTableNamesItsCodePageAndEndsWithTheMark) {
+  connection_->execute("CREATE TABLE [made] (NAME char(12), QTY int)", ado::adCmdText);
+  std::string raw = bytes("made.dbf");
+  ASSERT_EQ(raw.size(), 32u * 2 + 33 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw[29]), DBF_LANG_1251);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw.back()), DBF_END_MARK);
+  connection_->execute("INSERT INTO made (NAME, QTY) VALUES ('Шкаф', 2)", ado::adCmdText);
+  raw = bytes("made.dbf");
+  ASSERT_EQ(raw.size(), 32u * 2 + 33 + 24 + 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(raw.back()), DBF_END_MARK);
+  EXPECT_EQ(query("SELECT NAME FROM made"), "Шкаф");
+  if (!plat::file_exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(dbfread("made.dbf", "", "'%s|%d' % (r['NAME'], r['QTY'])"), plat::cp1251_to_utf8("Шкаф|2\n"));
 }
 
 // The lookup of a table and a column as the furniture module makes it through
