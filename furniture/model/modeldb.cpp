@@ -15,9 +15,11 @@
 #include "core/msg/jou.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/seams.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"
@@ -42,6 +44,12 @@ std::string mdb_cut(const std::string& text) {
   return text.size() > kMdbTextLimit ? text.substr(0, kMdbTextLimit) : text;
 }
 
+// A number cut toward zero into the 32-bit range; -1 when it is not finite.
+std::int32_t mdb_whole(double v) {
+  if (!std::isfinite(v)) return -1;
+  return static_cast<std::int32_t>(std::trunc(std::fmax(std::fmin(v, 2147483647.0), -2147483648.0)));
+}
+
 // A whole number of the attribute, a text one (FurnKind) read as a number; -1 when absent.
 std::int32_t mdb_int_attr(const ENT_HEADER* o, const char* name) {
   double v = 0;
@@ -50,8 +58,7 @@ std::int32_t mdb_int_attr(const ENT_HEADER* o, const char* name) {
     if (!elem_attr_get_text(o, name, &text)) return -1;
     v = std::strtod(text.c_str(), nullptr);
   }
-  if (!std::isfinite(v)) return -1;
-  return static_cast<std::int32_t>(std::trunc(std::fmax(std::fmin(v, 2147483647.0), -2147483648.0)));
+  return mdb_whole(v);
 }
 
 // The object's placement, identity when its type keeps none.
@@ -530,11 +537,12 @@ bool ELEM_RECORD::Read(ENT_HEADER* object) {
   LevelPos = mdb_int_attr(object, "LevelPos");
   ReadFurnTypeAttr(object, FurnType);
   FurnKind = mdb_int_attr(object, "FurnKind");
-  PriceID = mdb_int_attr(object, "PriceID");
+  const DetailFacts facts = ReadDetailFacts(object);
+  // A PriceID kept as a text still counts by its number.
+  PriceID = facts.price_id ? mdb_whole(*facts.price_id) : mdb_int_attr(object, FurnAttrName(FA_PriceID));
   std::string name;
-  if (!(elem_attr_get_text(object, "UnitName", &name) && !name.empty()) &&
-      !(elem_attr_get_text(object, "ElemName", &name) && !name.empty()))
-    name = "NoName";
+  if (!(elem_attr_get_text(object, FurnAttrName(FA_UnitName), &name) && !name.empty()))
+    name = facts.name && !facts.name->empty() ? *facts.name : "NoName";
   std::snprintf(Name, sizeof Name, "%s", name.c_str());
   Data = mdb_prim_text(object);
   mdb_read_attributes(this, object);

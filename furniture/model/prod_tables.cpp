@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/model/dbf_out.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
 #include "furniture/panels/panel_build.h"
@@ -73,7 +76,6 @@ constexpr DbfOutField kStdFields[] = {
 };
 static_assert(std::size(kStdFields) == 25);
 
-constexpr const char* kSideIds[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr const char* kFacers[4] = {"Facer_B", "Facer_C", "Facer_D", "Facer_E"};
 
 double value_or(const ENT_HEADER* o, const char* name, double fallback) {
@@ -85,6 +87,10 @@ std::string text_or(const ENT_HEADER* o, const char* name, int limit, const std:
   return ReadTextAttr(name, o, text, limit) ? std::string(text) : fallback;
 }
 bool has(const ENT_HEADER* o, const char* name) { return elem_attr_present(o, name) != 0; }
+// A text fact cut as text_or cuts it.
+std::string text_or(const std::optional<std::string>& text, int limit, const std::string& fallback) {
+  return text ? text->substr(0, static_cast<std::size_t>(limit - 1)) : fallback;
+}
 
 // The unit code by "Posit" when the object names none.
 std::string posit_code(const ENT_HEADER* o) {
@@ -173,9 +179,10 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   if (furn_type.compare(0, 6, "040300") == 0 && !HasAttrOrSmallValue("ObjType", "UnitCode", o)) return 1;
   if (!rcd_blank(table)) return 0;
   const DbfOutRow r{table};
-  const double number = value_or(o, "PorNumber", value_or(o, "Position", 0));
+  const DetailFacts facts = ReadDetailFacts(o);
+  const double number = facts.por_number.value_or(facts.position.value_or(0));
   if (depth == 1) unit_run.top_number = number, unit_run.karkas = value_or(o, "KarkasNumb", 0);
-  const double obj_type = value_or(o, "ObjType", -1);
+  const double obj_type = facts.obj_type.value_or(-1);
   r.number("NPOR", value_or(o, "NUnit", 0));
   r.number("UNICID", value_or(o, "UnicID", -1));
   r.number("NVLO", value_or(o, "ULayers", 0));
@@ -184,23 +191,24 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   r.number("PLACETYPE", value_or(o, "PlaceType", -1));
   r.text("ARTICLE", text_or(o, "Article", 35, "X"));
   r.text("OLDARTICLE", text_or(o, "OldArticle", 35, "X"));
-  std::string code = text_or(o, "UnitCode", 16, "XXX");
+  std::string code = text_or(facts.unit_code, 16, "XXX");
   if (code == "XXX") code = posit_code(o);
   r.text("UNITCODE", code);
   double curve = value_or(o, "CurvePath", 0);
   bool long_element = false;
   if (CuttingWhole(obj_type) != 1) {
     std::string name;
-    const char* source = !whole_scene && code == "1000" ? "UnitName" : "ElemName";
-    if (!elem_attr_get_text(o, source, &name)) name = "XXX";
-    else if (name.empty()) name = "X-X";
+    const bool own_name = !whole_scene && code == "1000";
+    if (own_name ? !elem_attr_get_text(o, FurnAttrName(FA_UnitName), &name) : !facts.name) name = "XXX";
+    else if (!own_name) name = *facts.name;
+    if (name.empty()) name = "X-X";
     else if (name.size() == 1) name = "XXX";
     r.text("NAME", name.substr(0, 100));
-    r.number("GROUPID", value_or(o, "GroupID", 0));
-    r.number("PRICEID", value_or(o, "PriceID", 0));
-    r.number("XUNIT", value_or(o, "XUnit", 0));
-    r.number("YUNIT", value_or(o, "YUnit", 0));
-    r.number("ZUNIT", value_or(o, "ZUnit", 0));
+    r.number("GROUPID", facts.group_id.value_or(0));
+    r.number("PRICEID", facts.price_id.value_or(0));
+    r.number("XUNIT", facts.length.value_or(0));
+    r.number("YUNIT", facts.width.value_or(0));
+    r.number("ZUNIT", facts.thickness.value_or(0));
   } else {
     long_element = true;
     LongCutData data;
@@ -218,9 +226,9 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   r.text("KONSCOD", text_or(o, "KonsCod", 50, "XXX"));
   r.text("PROPCOD", text_or(o, "PropCod", 50, "XXX"));
   double band[4], second[4], lengths[4];
-  const double kid = value_or(o, "KID", 0);
+  const double kid = facts.band_base.value_or(0);
   for (int k = 0; k < 4; ++k) {
-    band[k] = value_or(o, kSideIds[k], 0);
+    band[k] = facts.bands[k].value_or(0);
     second[k] = band[k] > 0 ? kid : 0;
     lengths[k] = value_or(o, kFacers[k], 0);
   }
@@ -260,9 +268,9 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   r.number("P1", value_or(o, "P1", 0));
   r.number("P2", value_or(o, "P2", 0));
   r.number("P3", value_or(o, "P3", 0));
-  r.number("DIR", has(o, "Desor") ? -1 : value_or(o, "PanDir", 0));
+  r.number("DIR", has(o, "Desor") ? -1 : facts.pan_dir.value_or(0));
   r.number("SCANLVL", depth);
-  r.number("COUNT", value_or(o, "ZUDCount", 1));
+  r.number("COUNT", facts.quantity.value_or(1));
   r.number("ASSEMBLY", value_or(o, "Assembly", 0));
   r.number("NUMASSEMB", unit_run.top_number);
   r.number("KARKASNUMB", unit_run.karkas);
@@ -353,11 +361,12 @@ int band_row(RCD* table, double npor, const char* side, double band, double colo
 
 int CollectBandRows(ENT_HEADER* o, RCD* table) {
   const double npor = value_or(o, "NUnit", 0);
-  if (CuttingWhole(value_or(o, "ObjType", -1)) != 1) {
+  const DetailFacts facts = ReadDetailFacts(o);
+  if (CuttingWhole(facts.obj_type.value_or(-1)) != 1) {
     const char* sides[4] = {"Side_B", "Side_C", "Side_D", "Side_E"};
     for (int k = 0; k < 4; ++k) {
-      const double band = value_or(o, kSideIds[k], 0);
-      if (band > 0 && !band_row(table, npor, sides[k], band, value_or(o, "KID", 0), value_or(o, kFacers[k], 0)))
+      const double band = facts.bands[k].value_or(0);
+      if (band > 0 && !band_row(table, npor, sides[k], band, facts.band_base.value_or(0), value_or(o, kFacers[k], 0)))
         return 0;
     }
     return 1;
@@ -405,25 +414,38 @@ int CollectStdDetailRow(ENT_HEADER* o, int depth, RCD* table) {
   if (!HasAttrOrSmallValue("ObjType", "UnitCode", o)) return 1;
   if (!rcd_blank(table)) return 0;
   const DbfOutRow r{table};
+  const DetailFacts facts = ReadDetailFacts(o);
   std::string text;
-  if (elem_attr_get_text(o, "UnitCode", &text)) r.text("UNITCODE", text);
-  r.text("ELEMNAME", text_or(o, "ElemName", 17, "XXX"));
+  if (facts.unit_code) r.text("UNITCODE", *facts.unit_code);
+  r.text("ELEMNAME", text_or(facts.name, 17, "XXX"));
+  const struct {
+    const std::optional<double>& fact;
+    const char* field;
+  } facts_out[] = {{facts.group_id, "GROUPID"}, {facts.price_id, "PRICEID"}, {facts.length, "XUNIT"},
+                   {facts.width, "YUNIT"},      {facts.thickness, "ZUNIT"}};
+  for (const auto& n : facts_out)
+    if (n.fact) r.number(n.field, *n.fact);
   const struct {
     const char* attr;
     const char* field;
-  } numbers[] = {{"GroupID", "GROUPID"}, {"PriceID", "PRICEID"}, {"XUnit", "XUNIT"}, {"YUnit", "YUNIT"},
-                 {"ZUnit", "ZUNIT"},     {"NUnit", "NUNIT"},     {"ULayers", "ULAYERS"}, {"KBID", "KBID"},
-                 {"KCID", "KCID"},       {"KDID", "KDID"},       {"KEID", "KEID"},   {"KID", "KID"},
-                 {"P1", "P1"},           {"P2", "P2"},           {"P3", "P3"}};
+  } numbers[] = {{"NUnit", "NUNIT"}, {"ULayers", "ULAYERS"}};
   for (const auto& n : numbers) {
     double v = 0;
     if (elem_attr_get_number(o, n.attr, &v)) r.number(n.field, v);
+  }
+  const char* band_fields[4] = {"KBID", "KCID", "KDID", "KEID"};
+  for (int k = 0; k < 4; ++k)
+    if (facts.bands[k]) r.number(band_fields[k], *facts.bands[k]);
+  if (facts.band_base) r.number("KID", *facts.band_base);
+  for (const char* p : {"P1", "P2", "P3"}) {
+    double v = 0;
+    if (elem_attr_get_number(o, p, &v)) r.number(p, v);
   }
   if (elem_attr_get_text(o, "KonsCod", &text)) r.text("KONSKOD", text);
   if (elem_attr_get_text(o, "PropCod", &text)) r.text("PROPKOD", text);
   if (depth == 1) std_top_unit = value_or(o, "PUnit", 0);
   r.number("PUNIT", std_top_unit);
-  r.number("COUNT", value_or(o, "ZUDCount", 1));
+  r.number("COUNT", facts.quantity.value_or(1));
   Facings facings;
   std::string furn_type;
   PanelDesc d;

@@ -130,3 +130,8 @@ struct FURN_MODEL_SEAMS {
   FURN_MODEL_PROTO_SEAMS protos{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;
+
+// Fills the slots whose owners the module has: the long elements' catalogue
+// sizes and end cuts, the price entries (the catalogue's item parameters),
+// the production export's position key lists.
+void furn_model_seams_install();
