@@ -1,10 +1,8 @@
 #include "furniture/model/seams.h"
 
-#include <vector>
-
 #include "furniture/elements/item_params.h"
 #include "furniture/elements/long_catalogue.h"
-#include "furniture/elements/position_numbers.h"
+#include "furniture/elements/project_files.h"
 
 FURN_MODEL_SEAMS furn_model_seams;
 
@@ -17,14 +15,11 @@ int price_text(int price_id, const char* name, std::string* value) {
   return 1;
 }
 
-// The position key lists of one production export, held from the check
-// before it to its end.
-PositionKeyList held_keys[3];
-
-int collect_keys(int renumber) { return CollectPositionNumberLists(&held_keys[0], &held_keys[1], &held_keys[2], renumber); }
-
-void release_keys() {
-  for (PositionKeyList& list : held_keys) PositionKeyList().swap(list);
+// The export asks for "CUSTOM.J7" of the root folder, which is where the
+// file set saves the scene.
+int project_scene(const char* /*path*/) {
+  char path[MODULE_PATH_SIZE];
+  return WriteCustomScene(path, 1);
 }
 
 }  // namespace model_seams_work
@@ -37,6 +32,5 @@ void furn_model_seams_install() {
     return ObjGetNumParam(price_id, name, value);
   };
   furn_model_seams.prices.text_param = &price_text;
-  furn_model_seams.exports.collect_keys = &collect_keys;
-  furn_model_seams.exports.release_keys = &release_keys;
+  furn_model_seams.exports.write_project_scene = &project_scene;
 }

@@ -131,7 +131,7 @@ struct FURN_MODEL_SEAMS {
 };
 extern FURN_MODEL_SEAMS furn_model_seams;
 
-// Fills the slots whose owners the module has: the long elements' catalogue
-// sizes and end cuts, the price entries (the catalogue's item parameters),
-// the production export's position key lists.
+// Fills the long elements' catalogue sizes and end cuts, the price entries
+// (the catalogue's item parameters), and the production export's scene file
+// (the project file set's).
 void furn_model_seams_install();

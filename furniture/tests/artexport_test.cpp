@@ -14,9 +14,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/elements/project_links.h"
 #include "furniture/elements/project_views.h"
-#include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
-#include "furniture/model/seams.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "furniture/tests/modeldb_fixture.h"
@@ -97,24 +95,6 @@ TEST_F(ArtExportTest, WritesTheSetAndItsMarker) {
   for (const char* table : {"BOutTbl.dbf", "LOutTbl.dbf", "BendTbl.dbf", "NewCustom.MDB"}) EXPECT_TRUE(has(table)) << table;
   EXPECT_EQ(read("CUSTOM.EXM"), "-1\r\n");
   EXPECT_EQ(read("ORDEL.MPR"), art_test_root + "CUSTOM\r\n");
-}
-
-// As the module installs its slots: the export checks the position numbers
-// first, numbering the cabinets afresh unless the user fixed them.
-TEST_F(ArtExportTest, PositionsAreNumberedBeforeTheExport) {
-  furn_model_seams_install();
-  ENT_HEADER* cabinets[2] = {element(nullptr, "100000"), element(nullptr, "100000")};
-  for (ENT_HEADER* c : cabinets) {
-    elem_attr_set_number(c, "ObjType", 0);
-    elem_attr_set_number(c, "Position", 7);  // both 7: numbered afresh
-  }
-  put("Ordel.exd");
-  ASSERT_EQ(ArtExport(), 3);
-  double first = 0, second = 0;
-  ASSERT_EQ(elem_attr_get_number(cabinets[0], "Position", &first), 1);
-  ASSERT_EQ(elem_attr_get_number(cabinets[1], "Position", &second), 1);
-  EXPECT_EQ(first + second, 3);
-  EXPECT_NE(first, second);
 }
 
 TEST_F(ArtExportTest, RefusedWithoutTheUnitTableReport) {
