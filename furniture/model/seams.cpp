@@ -3,6 +3,7 @@
 #include "furniture/elements/item_params.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/project_files.h"
+#include "furniture/panels/panel_desc.h"
 
 FURN_MODEL_SEAMS furn_model_seams;
 
@@ -22,6 +23,17 @@ int project_scene(const char* /*path*/) {
   return WriteCustomScene(path, 1);
 }
 
+// A facing is a mark of the panel description: its type and material ids and
+// its face, 5 for side A and any other for side F; the last one wins.
+int facing_ids(const PanelDesc* d, int side, int* type, int* colour) {
+  *type = *colour = 0;
+  if (!d) return 0;
+  int found = 0;
+  for (const PanelMark& m : d->marks)
+    if ((m.face == 5) == (side == 0)) *type = m.first, *colour = m.reference, found = 1;
+  return found;
+}
+
 }  // namespace model_seams_work
 
 void furn_model_seams_install() {
@@ -33,4 +45,5 @@ void furn_model_seams_install() {
   };
   furn_model_seams.prices.text_param = &price_text;
   furn_model_seams.exports.write_project_scene = &project_scene;
+  furn_model_seams.panels.facing_ids = &facing_ids;
 }

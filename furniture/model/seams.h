@@ -132,6 +132,6 @@ struct FURN_MODEL_SEAMS {
 extern FURN_MODEL_SEAMS furn_model_seams;
 
 // Fills the long elements' catalogue sizes and end cuts, the price entries
-// (the catalogue's item parameters), and the production export's scene file
-// (the project file set's).
+// (the catalogue's item parameters), the panels' facings (the marks of their
+// descriptions) and the production export's scene file (the project file set's).
 void furn_model_seams_install();

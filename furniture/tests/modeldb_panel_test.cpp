@@ -18,9 +18,11 @@
 #include "furniture/elements/section_shapes.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_write.h"
+#include "furniture/model/prod_tables.h"
 #include "furniture/model/seams.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
+#include "furniture/tests/dbf_read.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
@@ -250,6 +252,26 @@ TEST_F(ModelDbPanelTest, DescriptionPanelWritesItsSubRows) {
   EXPECT_EQ(rows("SELECT COUNT(DISTINCT SegmentID) FROM TFixes"), std::vector<std::string>{"3"});
   EXPECT_EQ(rows("SELECT ParamName FROM TParams WHERE HoldTable = 'TPanels'"),
             std::vector<std::string>{"ProfileTypeEnum"});
+}
+
+// As the module installs its slots: the units table gives a panel's last
+// facing of side A (face 5) and of side F (any other face).
+TEST_F(ModelDbPanelTest, PanelFacingsReachTheUnitsTable) {
+  furn_model_seams_install();
+  PanelDesc d;
+  rectangle(&d, 700, 450);
+  d.marks = {PanelMark{31, 41, 5, 1, {}, 1}, PanelMark{32, 42, 5, 2, {}, 1}, PanelMark{33, 43, 6, 3, {}, 1}};
+  ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(g, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, g);
+  elem_attr_set_text(g, "FurnType", "010100");
+  ASSERT_EQ(WriteUnitOutTable((folder_.str() + "BOutTbl.dbf").c_str(), 1), 1);
+  const std::vector<furn_test::DbfRow> units = furn_test::read_dbf(folder_.str() + "BOutTbl.dbf");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("OTIDA"), std::to_string(32.0));
+  EXPECT_EQ(units[0].at("OCIDA"), std::to_string(42.0));
+  EXPECT_EQ(units[0].at("OTIDF"), std::to_string(33.0));
+  EXPECT_EQ(units[0].at("OCIDF"), std::to_string(43.0));
 }
 
 // A cut-out's row: the section number from bits 4..11 of its flags and its
