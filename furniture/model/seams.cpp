@@ -3,6 +3,7 @@
 #include "furniture/elements/item_params.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/project_files.h"
+#include "furniture/model/scene_works.h"
 #include "furniture/panels/panel_desc.h"
 
 FURN_MODEL_SEAMS furn_model_seams;
@@ -46,4 +47,5 @@ void furn_model_seams_install() {
   furn_model_seams.prices.text_param = &price_text;
   furn_model_seams.exports.write_project_scene = &project_scene;
   furn_model_seams.panels.facing_ids = &facing_ids;
+  furn_model_seams.scene.works_next = &SceneWorkNext;
 }
