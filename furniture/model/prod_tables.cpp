@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/text/resfield.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/cut_rules.h"
-#include "furniture/attrs/attr_defs.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/detail_facts.h"
 #include "furniture/model/seams.h"
