@@ -29,6 +29,10 @@ struct FURN_ATTR_ROW {
 };
 extern const FURN_ATTR_ROW furn_attr_rows[FA_COUNT];
 
+// The attribute's name, for reads by name (the exports read objects whose
+// definitions the module may not hold).
+inline const char* FurnAttrName(FurnAttr a) { return furn_attr_rows[a].name; }
+
 // The definition numbers of the held definitions (0 for the others and
 // before registration).
 extern std::int32_t furn_attrs[FA_COUNT];

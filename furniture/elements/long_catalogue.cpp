@@ -1,6 +1,8 @@
 #include "furniture/elements/long_catalogue.h"
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
@@ -76,5 +78,21 @@ int LongDescMaxLength(const ElemDesc* d, double* length) {
   // sheet request for any material.
   DB_SHEET_DETAILS s{};
   if (m.kind == 1 && DbBridgeGetSheetMaterial(&s, &id)) *length = s.d3;
+  return 1;
+}
+
+int LongEndCutReductions(const ElemDesc* d, double* start, double* finish) {
+  *start = *finish = 0;
+  double width = 0, height = 0;
+  if (d->kind != ELEM_PROFILE || !LongDescResolveCatalogue(d, &width, &height)) return 0;
+  // The cut turns about the vertical through the section's edge: the other
+  // edge of the section loses the width times the tangent.
+  const auto taken = [width](const ElemEnd& e) {
+    const double a = std::fabs(e.angle);
+    if (e.mitre != 1 || a < 1e-9 || a >= std::numbers::pi / 2 - 1e-9) return 0.0;
+    return std::fabs(width) * std::tan(a);
+  };
+  *start = taken(d->profile.start);
+  *finish = taken(d->profile.finish);
   return 1;
 }

@@ -16,3 +16,8 @@ int LongDescResolveCatalogue(const ElemDesc* d, double* first, double* second);
 // 1 when the long element and its material are found; length then gets the
 // sheet's greatest piece length when the sheet request succeeds.
 int LongDescMaxLength(const ElemDesc* d, double* length);
+// The lengths a straight profile's two angled end cuts (type 1) take off its
+// cut length: the section width times the tangent of the cut's angle, 0 for an
+// end cut square or of another type. 1, or 0 with both 0 when the catalogue
+// does not resolve the profile.
+int LongEndCutReductions(const ElemDesc* d, double* start, double* finish);

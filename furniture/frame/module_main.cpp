@@ -37,6 +37,7 @@
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/model/item_param_read.h"
+#include "furniture/model/seams.h"
 #include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
@@ -125,6 +126,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   templates_install();
   long_placement_install();
   item_param_read_install();
+  furn_model_seams_install();
   profile_runs_install();
   grips_install();
   cut_places_install();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/files/bfs.h"
-#include "furniture/elements/elem_attr.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/unit_numbers.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLength = 52, kWidth = 56, kQuantity = 60, kMaterialCode = 62, kKind = 64, kTurns = 65;
 constexpr int kPresent = 84, kEdgeCodes = 88, kDetailName = 104;
-constexpr const char* kEdgeNames[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr double kEdgeIdMin = 0.01, kThinEdge = 0.5;
 constexpr std::size_t kTitleChars = 40;
 
@@ -44,11 +43,11 @@ struct Edges {
   std::array<double, 4> thickness{};
 };
 
-Edges edges_of(const ENT_HEADER* object) {
+Edges edges_of(const DetailFacts& f) {
   Edges e;
   for (int k = 0; k < 4; ++k) {
-    double id = 0;
-    if (!elem_attr_get_number(object, kEdgeNames[k], &id) || !(id > kEdgeIdMin)) continue;
+    if (!f.bands[k] || !(*f.bands[k] > kEdgeIdMin)) continue;
+    const double id = *f.bands[k];
     double n1 = 0, s3_number = 0;
     std::string s3;
     int kind = 0;
@@ -65,16 +64,17 @@ Edges edges_of(const ENT_HEADER* object) {
 
 int CollectCut2Detail(const ENT_HEADER* object, int depth, CutRecord* out) {
   CutRecord r{};
-  if (!CuttingUnitStep(object, depth) || ClassifyCuttingDetail(object, CUT_FORMAT_CUT2) != CUT_DETAIL_SHEET) return 0;
+  if (!CuttingUnitStep(object, depth)) return 0;
+  const DetailFacts facts = ReadDetailFacts(object);
+  if (ClassifyCuttingDetail(facts, CUT_FORMAT_CUT2) != CUT_DETAIL_SHEET) return 0;
 
-  // Left out of cutting before anything else is read.
+  // Left out of cutting before anything else is looked up.
   std::string material_name = "No Material";
   std::int32_t material_code = 0;
-  double price = 0;
-  if (elem_attr_get_number(object, "PriceID", &price)) {
+  if (facts.price_id) {
     std::string s3;
     int kind = 0;
-    if (MaterialTableLookup(price, "S3", nullptr, &s3, &kind) && kind == 6) {
+    if (MaterialTableLookup(*facts.price_id, "S3", nullptr, &s3, &kind) && kind == 6) {
       if (s3 == "NoCutting") return 0;
       material_code = static_cast<std::int32_t>(static_cast<std::uint16_t>(CuttingLeadingInteger(s3)));
       const std::size_t comma = s3.find(',');
@@ -82,11 +82,9 @@ int CollectCut2Detail(const ENT_HEADER* object, int depth, CutRecord* out) {
     }
   }
 
-  const int mode = CuttingTurnMode(object, CUT_FORMAT_CUT2);
-  double length = 0, width = 0;
-  elem_attr_get_number(object, "XUnit", &length);
-  elem_attr_get_number(object, "YUnit", &width);
-  Edges e = edges_of(object);
+  const int mode = CuttingTurnMode(facts, CUT_FORMAT_CUT2);
+  double length = facts.length.value_or(0), width = facts.width.value_or(0);
+  Edges e = edges_of(facts);
   if (mode == 1) {
     std::swap(length, width);
     e.present = CuttingTurnSides(e.present);
@@ -97,8 +95,8 @@ int CollectCut2Detail(const ENT_HEADER* object, int depth, CutRecord* out) {
   length -= deducted(0) + deducted(1);
   width -= deducted(2) + deducted(3);
 
-  const std::int32_t quantity = CuttingQuantity(object);
-  const std::int32_t number = CuttingDetailNumber(object, CUT_DETAIL_SHEET, depth);
+  const std::int32_t quantity = CuttingQuantity(facts);
+  const std::int32_t number = CuttingDetailNumber(facts, CUT_DETAIL_SHEET, depth);
   const std::string title = ScenePathBaseName().substr(0, kTitleChars);
 
   put_name(&r, 0, material_name);

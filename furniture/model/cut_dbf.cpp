@@ -12,6 +12,7 @@
 #include "core/records/rcd.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/unit_numbers.h"
 #include "furniture/panels/cut2_services.h"
@@ -32,7 +33,6 @@ const DbfOutField kCuttingDbfFields[42] = {
 
 namespace {
 
-constexpr const char* kEdges[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr const char* kEdgeFields[4] = {"KB", "KC", "KD", "KE"}, *kEdgeTexts[4] = {"KNB", "KNC", "KND", "KNE"};
 constexpr const char* kFirstGrooves[4] = {"PAB", "PAC", "PAD", "PAE"}, *kSecondGrooves[4] = {"PFB", "PFC", "PFD", "PFE"};
 constexpr int kMsgFile = 13001, kMaxText = 34;
@@ -81,14 +81,12 @@ void grooves(const ENT_HEADER* o, int mode, const DbfOutRow& r) {
   }
 }
 
-void edges(const ENT_HEADER* o, int mode, const DbfOutRow& r) {
+void edges(const DetailFacts& f, int mode, const DbfOutRow& r) {
   std::array<double, 4> thickness{};
   std::array<std::string, 4> texts{};
   std::array<bool, 4> named{};
-  for (int k = 0; k < 4; ++k) {
-    double id = 0;
-    if (dbf_number(o, kEdges[k], &id)) named[k] = CuttingEdgeText(id, o, &texts[k], &thickness[k]) != 0;
-  }
+  for (int k = 0; k < 4; ++k)
+    if (f.bands[k]) named[k] = CuttingEdgeText(*f.bands[k], f, &texts[k], &thickness[k]) != 0;
   if (mode == 1) thickness = CuttingTurnSides(thickness), texts = CuttingTurnSides(texts), named = CuttingTurnSides(named);
   for (int k = 0; k < 4; ++k) {
     r.number(kEdgeFields[k], thickness[k]);
@@ -112,11 +110,12 @@ double block_number(const ENT_HEADER* o, const char* name, std::size_t keep, std
 
 int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
   if (!CuttingUnitStep(o, depth)) return 0;
-  const CutDetailClass detail = ClassifyCuttingDetail(o, CUT_FORMAT_DBF);
+  const DetailFacts facts = ReadDetailFacts(o);
+  const CutDetailClass detail = ClassifyCuttingDetail(facts, CUT_FORMAT_DBF);
   if (detail == CUT_DETAIL_NONE) return 0;
   const bool sheet = detail == CUT_DETAIL_SHEET;
-  double price = 0;
-  const bool priced = sheet && dbf_number(o, "PriceID", &price);
+  const bool priced = sheet && facts.price_id;
+  const double price = facts.price_id.value_or(0);
   CutLongDetail longs;
   if (!sheet) CuttingLongDetail(o, &longs);
   // Left out before anything is written.
@@ -125,21 +124,18 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
 
   if (!rcd_blank(table)) return -1;
   const DbfOutRow r{table};
-  const int mode = CuttingTurnMode(o, CUT_FORMAT_DBF);
+  const int mode = CuttingTurnMode(facts, CUT_FORMAT_DBF);
   r.text("CUSTID", std::to_string(mode));
   r.text("CUSTNUM", CuttingOrderText);
   r.number("CODEIZD", sheet ? 0 : 3);
-  r.text("NP", std::to_string(CuttingDetailNumber(o, detail, depth)));
-  const std::int32_t quantity = CuttingQuantity(o);
+  r.text("NP", std::to_string(CuttingDetailNumber(facts, detail, depth)));
+  const std::int32_t quantity = CuttingQuantity(facts);
   if (quantity >= 0) r.number("COUNT", quantity);
-  std::string name;
-  r.text("PRIM", dbf_text(o, "ElemName", &name) && !name.empty() ? name : " ");
+  r.text("PRIM", facts.name && !facts.name->empty() ? *facts.name : " ");
 
   if (sheet) {
-    double x = 0, y = 0, z = 0;
-    dbf_number(o, "XUnit", &x);
-    dbf_number(o, "YUnit", &y);
-    dbf_number(o, "ZUnit", &z);
+    double x = facts.length.value_or(0), y = facts.width.value_or(0);
+    const double z = facts.thickness.value_or(0);
     if (mode == 1) std::swap(x, y);
     r.number("G1", x);
     r.number("G2", y);
@@ -164,7 +160,7 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
     r.number("TMATID", longs.sub_kind);
     for (int k = 0; k < 4; ++k) r.text(kFirstGrooves[k], ""), r.text(kSecondGrooves[k], "");
   }
-  edges(o, mode, r);
+  edges(facts, mode, r);
 
   double flag = 0;
   std::string text;
@@ -172,8 +168,8 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
   else if (dbf_text(o, "FlagFix", &text)) r.text("UTK", text);
   if (dbf_text(o, "ZUDGroup", &text)) r.text("RN", text);
   if (dbf_text(o, "ZUDBlock", &text)) r.text("SN", text);
-  double por = 0;
-  const bool numbered = dbf_number(o, "PorNumber", &por);
+  const bool numbered = facts.por_number.has_value();
+  const double por = facts.por_number.value_or(0);
   if (numbered) r.text("KODAK", ScenePathBaseName() + "." + std::to_string(CuttingWhole(por)));
   r.text("PRE", "");
   r.number("NBL", block_number(o, "BlockMas", kMaxText, 2));

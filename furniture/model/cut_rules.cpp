@@ -9,7 +9,9 @@
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/catalogue/memory/setting_texts.h"
 #include "platform/text/codepage.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/unit_numbers.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -26,11 +28,10 @@ constexpr int kFieldText = 6, kFieldNumber = 5;
 
 bool rule_number(const ENT_HEADER* object, const char* name, double* v) { return elem_attr_get_number(object, name, v) != 0; }
 
-bool detail_group(const ENT_HEADER* object) {
-  double g = 0;
-  if (!rule_number(object, "GroupID", &g)) return false;
+bool detail_group(const DetailFacts& f) {
+  if (!f.group_id) return false;
   for (const std::int32_t* id = DetailGroupIds; *id >= 0; ++id)
-    if (CuttingWhole(g) == *id) return true;
+    if (CuttingWhole(*f.group_id) == *id) return true;
   return false;
 }
 
@@ -93,25 +94,25 @@ int MaterialTableLookup(double id, const char* field, double* number, std::strin
 int CuttingUnitStep(const ENT_HEADER* object, int depth) {
   if (!IsFurnitureUnitObject(object)) return 0;
   double por = 0;
-  if (depth == 1 && rule_number(object, "PorNumber", &por)) cutting_top_number = CuttingWhole(por);
+  if (depth == 1 && rule_number(object, FurnAttrName(FA_PorNumber), &por)) cutting_top_number = CuttingWhole(por);
   return 1;
 }
 
-CutDetailClass ClassifyCuttingDetail(const ENT_HEADER* object, CutFormat format) {
-  if (format != CUT_FORMAT_CUT2) {
-    double type = 0;
-    if (rule_number(object, "ObjType", &type)) {
-      if (type > 1) return CUT_DETAIL_NONE;
-      if (type == 1) return CUT_DETAIL_LONG;
-    }
+CutDetailClass ClassifyCuttingDetail(const DetailFacts& f, CutFormat format) {
+  if (format != CUT_FORMAT_CUT2 && f.obj_type) {
+    if (*f.obj_type > 1) return CUT_DETAIL_NONE;
+    if (*f.obj_type == 1) return CUT_DETAIL_LONG;
   }
-  return detail_group(object) ? CUT_DETAIL_SHEET : CUT_DETAIL_NONE;
+  return detail_group(f) ? CUT_DETAIL_SHEET : CUT_DETAIL_NONE;
 }
 
-int CuttingTurnMode(const ENT_HEADER* object, CutFormat format) {
-  double dir = 0;
-  if (!rule_number(object, "PanDir", &dir)) return format == CUT_FORMAT_CUT2 ? 0 : 2;
-  switch (CuttingWhole(dir)) {
+CutDetailClass ClassifyCuttingDetail(const ENT_HEADER* object, CutFormat format) {
+  return ClassifyCuttingDetail(ReadDetailFacts(object), format);
+}
+
+int CuttingTurnMode(const DetailFacts& f, CutFormat format) {
+  if (!f.pan_dir) return format == CUT_FORMAT_CUT2 ? 0 : 2;
+  switch (CuttingWhole(*f.pan_dir)) {
     case 1:
       return 0;
     case 2:
@@ -121,19 +122,26 @@ int CuttingTurnMode(const ENT_HEADER* object, CutFormat format) {
   }
 }
 
-std::int32_t CuttingDetailNumber(const ENT_HEADER* object, CutDetailClass detail, int depth) {
-  double v = 0;
-  if (detail == CUT_DETAIL_LONG) return rule_number(object, "Position", &v) ? CuttingWhole(v) : 0;
-  if (!rule_number(object, "PorNumber", &v)) return 0;
-  return depth == 1 ? CuttingWhole(v) : cutting_top_number * 10000 + CuttingWhole(v);
+int CuttingTurnMode(const ENT_HEADER* object, CutFormat format) {
+  return CuttingTurnMode(ReadDetailFacts(object), format);
 }
 
-std::int32_t CuttingQuantity(const ENT_HEADER* object) {
-  double v = 0;
-  if (rule_number(object, "ZUDCount", &v)) return CuttingWhole(v);
-  std::string text;
-  return elem_attr_get_text(object, "ZUDCount", &text) ? -1 : 1;
+std::int32_t CuttingDetailNumber(const DetailFacts& f, CutDetailClass detail, int depth) {
+  if (detail == CUT_DETAIL_LONG) return f.position ? CuttingWhole(*f.position) : 0;
+  if (!f.por_number) return 0;
+  return depth == 1 ? CuttingWhole(*f.por_number) : cutting_top_number * 10000 + CuttingWhole(*f.por_number);
 }
+
+std::int32_t CuttingDetailNumber(const ENT_HEADER* object, CutDetailClass detail, int depth) {
+  return CuttingDetailNumber(ReadDetailFacts(object), detail, depth);
+}
+
+std::int32_t CuttingQuantity(const DetailFacts& f) {
+  if (f.quantity) return CuttingWhole(*f.quantity);
+  return f.quantity_unreadable ? -1 : 1;
+}
+
+std::int32_t CuttingQuantity(const ENT_HEADER* object) { return CuttingQuantity(ReadDetailFacts(object)); }
 
 int CuttingExcludedPrice(double price_id) {
   std::string text;
@@ -141,7 +149,7 @@ int CuttingExcludedPrice(double price_id) {
   return MaterialTableLookup(price_id, "S3", nullptr, &text, &kind) && kind == kFieldText && text == "NoCutting";
 }
 
-int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text, double* thickness) {
+int CuttingEdgeText(double edge_id, const DetailFacts& f, std::string* text, double* thickness) {
   *thickness = 0;
   double n1 = 0;
   std::string s1;
@@ -151,10 +159,13 @@ int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text,
   if (has_n) *thickness = n1;
   if (!has_n || !has_s) return 0;
   std::string base;
-  double kid = 0;
-  if (rule_number(object, "KID", &kid)) MaterialTableLookup(kid, "S1", nullptr, &base, nullptr);
+  if (f.band_base) MaterialTableLookup(*f.band_base, "S1", nullptr, &base, nullptr);
   *text = s1 + "_" + base;
   return 1;
+}
+
+int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text, double* thickness) {
+  return CuttingEdgeText(edge_id, ReadDetailFacts(object), text, thickness);
 }
 
 std::int32_t CuttingWhole(double v) { return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<std::int32_t>(v) : 0; }

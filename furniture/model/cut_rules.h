@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+struct DetailFacts;
 struct ENT_HEADER;
 
 // The current cutting order number: "1" at start, at most 9 characters.
@@ -34,9 +35,12 @@ int MaterialTableLookup(double id, const char* field, double* number, std::strin
 // The walk's view of an object: a unit (1) or not (0); a unit at depth 1 with
 // a "PorNumber" makes that the current top number.
 int CuttingUnitStep(const ENT_HEADER* object, int depth);
+// Each rule over a detail's facts, and the same over its object (its facts read first).
+CutDetailClass ClassifyCuttingDetail(const DetailFacts& facts, CutFormat format);
 CutDetailClass ClassifyCuttingDetail(const ENT_HEADER* object, CutFormat format);
 // 0 fixed, 1 fixed with length and width exchanged, 2 free to turn ("PanDir"
 // 1, 2, 0; other values as 0; without "PanDir" ".cut2" 0, the others 2).
+int CuttingTurnMode(const DetailFacts& facts, CutFormat format);
 int CuttingTurnMode(const ENT_HEADER* object, CutFormat format);
 // Sides B, C, D, E after the exchange of turn mode 1: E, D, B, C.
 template <typename T>
@@ -45,14 +49,17 @@ std::array<T, 4> CuttingTurnSides(const std::array<T, 4>& sides) {
 }
 // Sheet details: "PorNumber" at depth 1, else the top number x 10,000 + it;
 // 0 without. Long details: "Position", 0 without.
+std::int32_t CuttingDetailNumber(const DetailFacts& facts, CutDetailClass detail, int depth);
 std::int32_t CuttingDetailNumber(const ENT_HEADER* object, CutDetailClass detail, int depth);
 // "ZUDCount" as an integer, 1 without it; unreadable: -1.
+std::int32_t CuttingQuantity(const DetailFacts& facts);
 std::int32_t CuttingQuantity(const ENT_HEADER* object);
 // 1 when the price id's "S3" text is "NoCutting" exactly.
 int CuttingExcludedPrice(double price_id);
 // The edge's text "<S1 of the edge>_<S1 of the KID material>" when both of the
 // edge's lookups succeed (the KID part empty without one), and its band
 // thickness ("N1", 0 when not found). 0 without a text.
+int CuttingEdgeText(double edge_id, const DetailFacts& facts, std::string* text, double* thickness);
 int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text, double* thickness);
 // A number cut toward zero; 0 when it is not finite or too large.
 std::int32_t CuttingWhole(double v);

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/binding/libbind.h"
-#include "furniture/elements/elem_attr.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/unit_numbers.h"
 #include "marklo/xml_comment.h"
@@ -93,20 +93,23 @@ bool same_part(J7XmlNode* p, const CuttingXmlPart& part) {
   return true;
 }
 
+// The document's "data" root, made when missing; null when the document does
+// not begin with its "xml" declaration or the library fails.
+Own<J7XmlNode> data_root(J7XmlDocument* doc) {
+  {
+    Own<J7XmlNode> first(doc->get_firstChild());
+    if (!first || take(first->get_nodeName()) != "xml") return nullptr;
+  }
+  for (Own<J7XmlNode> c(doc->get_firstChild()); c; c.reset(c->get_nextSibling()))
+    if (is_element(c.get(), "data")) return c;
+  return append(doc, doc, "data", 0);
+}
+
 }  // namespace
 
 int MergeCuttingXmlPart(J7XmlDocument* doc, const CuttingXmlPart& part) {
-  {
-    Own<J7XmlNode> first(doc->get_firstChild());
-    if (!first || take(first->get_nodeName()) != "xml") return 0;
-  }
-  Own<J7XmlNode> data;
-  for (Own<J7XmlNode> c(doc->get_firstChild()); c; c.reset(c->get_nextSibling()))
-    if (is_element(c.get(), "data")) {
-      data = std::move(c);
-      break;
-    }
-  if (!data && !(data = append(doc, doc, "data", 0))) return 0;
+  Own<J7XmlNode> data = data_root(doc);
+  if (!data) return 0;
   const std::string order = CuttingOrderText;
   Own<J7XmlNode> data_order = find_child(data.get(), "data_order", &order);
   if (!data_order) {
@@ -148,25 +151,25 @@ int MergeCuttingXmlPart(J7XmlDocument* doc, const CuttingXmlPart& part) {
 
 int CollectCuttingXmlPart(ENT_HEADER* o, int depth, J7XmlDocument* doc) {
   if (!CuttingUnitStep(o, depth)) return 0;
-  const CutDetailClass detail = ClassifyCuttingDetail(o, CUT_FORMAT_XML);
+  const DetailFacts facts = ReadDetailFacts(o);
+  const CutDetailClass detail = ClassifyCuttingDetail(facts, CUT_FORMAT_XML);
   if (detail == CUT_DETAIL_NONE) return 0;
   CuttingXmlPart part;
-  part.turn_mode = CuttingTurnMode(o, CUT_FORMAT_XML);
-  part.number = CuttingDetailNumber(o, detail, depth);
-  const std::int32_t quantity = CuttingQuantity(o);
+  part.turn_mode = CuttingTurnMode(facts, CUT_FORMAT_XML);
+  part.number = CuttingDetailNumber(facts, detail, depth);
+  const std::int32_t quantity = CuttingQuantity(facts);
   part.quantity = quantity < 0 ? 1 : quantity;
-  elem_attr_get_text(o, "ElemName", &part.name);
+  part.name = facts.name.value_or("");
   if (detail == CUT_DETAIL_SHEET) {
-    elem_attr_get_number(o, "XUnit", &part.length);
-    elem_attr_get_number(o, "YUnit", &part.width);
-    elem_attr_get_number(o, "ZUnit", &part.thick);
+    part.length = facts.length.value_or(0);
+    part.width = facts.width.value_or(0);
+    part.thick = facts.thickness.value_or(0);
     if (part.turn_mode == 1) std::swap(part.length, part.width);
-    double price = 0;
-    if (elem_attr_get_number(o, "PriceID", &price)) {
-      if (CuttingExcludedPrice(price)) return 0;
+    if (facts.price_id) {
+      if (CuttingExcludedPrice(*facts.price_id)) return 0;
       std::string text;
       int kind = 0;
-      if (MaterialTableLookup(price, "MATNAME", nullptr, &text, &kind) && kind == 6) part.material = text;
+      if (MaterialTableLookup(*facts.price_id, "MATNAME", nullptr, &text, &kind) && kind == 6) part.material = text;
     }
   } else {
     CutLongDetail longs;
@@ -176,10 +179,9 @@ int CollectCuttingXmlPart(ENT_HEADER* o, int depth, J7XmlDocument* doc) {
     part.name = longs.material_name;  // empty when the element is not resolved
     part.material = longs.name;
   }
-  const char* ids[4] = {"KBID", "KCID", "KDID", "KEID"};
   for (int k = 0; k < 4; ++k) {
-    double id = 0, thickness = 0;
-    if (elem_attr_get_number(o, ids[k], &id)) CuttingEdgeText(id, o, &part.edges[k], &thickness);
+    double thickness = 0;
+    if (facts.bands[k]) CuttingEdgeText(*facts.bands[k], facts, &part.edges[k], &thickness);
   }
   if (part.turn_mode == 1) part.edges = CuttingTurnSides(part.edges);
   return MergeCuttingXmlPart(doc, part);
@@ -196,6 +198,8 @@ int WriteCuttingXml(const char* path) {
     Own<J7XmlComment> comment(doc->createComment("Ver. 1.0 : VOZIV Раскрой"));
     if (!pi || !comment || !doc->appendChild(pi->iface()) || !doc->appendChild(comment->iface())) return 0;
   }
+  // A scene without details still gives a document with its root.
+  if (!data_root(doc.get())) return 0;
   RenumberUnitsForExport();
   const bool walked = CuttingWalkScene(nullptr, [&](ENT_HEADER* o, int depth) {
     CollectCuttingXmlPart(o, depth, doc.get());

@@ -15,9 +15,11 @@
 #include "core/msg/jou.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/seams.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"
@@ -42,6 +44,12 @@ std::string mdb_cut(const std::string& text) {
   return text.size() > kMdbTextLimit ? text.substr(0, kMdbTextLimit) : text;
 }
 
+// A number cut toward zero into the 32-bit range; -1 when it is not finite.
+std::int32_t mdb_whole(double v) {
+  if (!std::isfinite(v)) return -1;
+  return static_cast<std::int32_t>(std::trunc(std::fmax(std::fmin(v, 2147483647.0), -2147483648.0)));
+}
+
 // A whole number of the attribute, a text one (FurnKind) read as a number; -1 when absent.
 std::int32_t mdb_int_attr(const ENT_HEADER* o, const char* name) {
   double v = 0;
@@ -50,8 +58,7 @@ std::int32_t mdb_int_attr(const ENT_HEADER* o, const char* name) {
     if (!elem_attr_get_text(o, name, &text)) return -1;
     v = std::strtod(text.c_str(), nullptr);
   }
-  if (!std::isfinite(v)) return -1;
-  return static_cast<std::int32_t>(std::trunc(std::fmax(std::fmin(v, 2147483647.0), -2147483648.0)));
+  return mdb_whole(v);
 }
 
 // The object's placement, identity when its type keeps none.
@@ -170,11 +177,11 @@ void mdb_read_attributes(ELEM_RECORD* r, const ENT_HEADER* o) {
 }
 
 std::string mdb_prim_text(const ENT_HEADER* o) {
-  const std::int32_t d = blk_find_by_name("PrimM");
+  const std::int32_t d = blk_find_by_name(FurnAttrName(FA_PrimM));
   const std::int32_t value = d > 0 ? obj_attr_find(d, o) : -1;
   if (value <= 0) return std::string();
   std::string text;
-  if (elem_attr_get_text(o, "PrimM", &text)) return text;
+  if (elem_attr_get_text(o, FurnAttrName(FA_PrimM), &text)) return text;
   return mdb_joined_lines(d, value, "\r\n", false);
 }
 
@@ -210,17 +217,17 @@ void mdb_number(ENT_HEADER* object, int depth, std::int32_t top, MdbNumbering* n
   std::int32_t own_top = top;
   if (element) {
     const std::int32_t unit = ++n->counter;
-    elem_attr_set_number(object, "UnitPos", unit);
+    elem_attr_set_number(object, FurnAttrName(FA_UnitPos), unit);
     ENT_HEADER* parent = object->owner;
     int level = depth;
     if (parent && parent->type == OT_PANEL) {
       parent = parent->owner;
       --level;
     }
-    const std::int32_t parent_unit = parent ? mdb_int_attr(parent, "UnitPos") : -1;
-    elem_attr_set_number(object, "ParentPos", parent_unit > 0 ? parent_unit : 0);
-    elem_attr_set_number(object, "LevelPos", level);
-    elem_attr_set_number(object, "TopParentPos", depth == 1 ? 0 : top);
+    const std::int32_t parent_unit = parent ? mdb_int_attr(parent, FurnAttrName(FA_UnitPos)) : -1;
+    elem_attr_set_number(object, FurnAttrName(FA_ParentPos), parent_unit > 0 ? parent_unit : 0);
+    elem_attr_set_number(object, FurnAttrName(FA_LevelPos), level);
+    elem_attr_set_number(object, FurnAttrName(FA_TopParentPos), depth == 1 ? 0 : top);
     if (depth == 1) own_top = unit;
     if (object->type == OT_GROUP || object->type == OT_PANEL) {
       std::vector<ENT_HEADER*> children;
@@ -228,8 +235,8 @@ void mdb_number(ENT_HEADER* object, int depth, std::int32_t top, MdbNumbering* n
       std::int32_t detail = 0;
       for (ENT_HEADER* c : children) {
         if (!ModelDbIsElement(c)) continue;
-        if (elem_attr_present(c, "DetailPos")) break;
-        elem_attr_set_number(c, "DetailPos", ++detail);
+        if (elem_attr_present(c, FurnAttrName(FA_DetailPos))) break;
+        elem_attr_set_number(c, FurnAttrName(FA_DetailPos), ++detail);
       }
     }
   } else if (depth == 1) {
@@ -247,7 +254,7 @@ int mdb_own_renumber(int flag) {
   std::int32_t position = 0;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
     ++position;
-    if (ModelDbIsElement(e)) elem_attr_set_number(e, "DetailPos", position);
+    if (ModelDbIsElement(e)) elem_attr_set_number(e, FurnAttrName(FA_DetailPos), position);
     mdb_number(e, 1, 0, &n);
   }
   return 1;
@@ -267,7 +274,7 @@ ENT_HEADER* mdb_find_in_tree(ENT_HEADER* object, bool (*match)(ENT_HEADER*), boo
 bool mdb_type_begins(ENT_HEADER* o, const char* prefix) {
   char type[7];
   ReadFurnTypeAttr(o, type);
-  return std::strncmp(type, prefix, std::strlen(prefix)) == 0 && elem_attr_present(o, "FurnType");
+  return std::strncmp(type, prefix, std::strlen(prefix)) == 0 && elem_attr_present(o, FurnAttrName(FA_FurnType));
 }
 
 // The scratch set of the id, read straight from the store (no messages).
@@ -288,7 +295,7 @@ const SCRATCH_GROUP* mdb_scratch_group(const SCRATCH_SET* set, const char* name)
 // The prototype parameters of the element's "ProtoParams" set, its group named
 // by the FurnType, as TElems parameters. False when the set cannot be opened.
 bool mdb_read_proto_params(ELEM_RECORD* r, const ENT_HEADER* o) {
-  if (!elem_attr_present(o, "ProtoParams")) return true;
+  if (!elem_attr_present(o, FurnAttrName(FA_ProtoParams))) return true;
   const std::int32_t set = scratch_load_object_attr("ProtoParams", o);
   if (!set) return false;
   bool ok = true;
@@ -320,7 +327,7 @@ bool mdb_boxes_overlap(ENT_HEADER* geometry, ENT_HEADER* hole) {
 
 // The scene's hole objects in walk order.
 void mdb_find_holes(ENT_HEADER* o, std::vector<ENT_HEADER*>* out) {
-  if (mdb_type_begins(o, "8006") && mdb_int_attr(o, "HoleType") > 1) out->push_back(o);
+  if (mdb_type_begins(o, "8006") && mdb_int_attr(o, FurnAttrName(FA_HoleType)) > 1) out->push_back(o);
   std::vector<ENT_HEADER*> children;
   mdb_children(o, &children);
   for (ENT_HEADER* c : children) mdb_find_holes(c, out);
@@ -348,14 +355,16 @@ void HoleRowInit(HOLE_ROW* row, ENT_HEADER* holeObject, ENT_HEADER* element) {
 }
 
 bool HoleRowRead(HOLE_ROW* row, ENT_HEADER* holeObject) {
-  if (!holeObject || !elem_attr_present(holeObject, "ProtoParams") || !mdb_type_begins(holeObject, "8006")) return false;
+  if (!holeObject || !elem_attr_present(holeObject, FurnAttrName(FA_ProtoParams)) ||
+      !mdb_type_begins(holeObject, "8006"))
+    return false;
   const std::int32_t set = scratch_load_object_attr("ProtoParams", holeObject);
   if (!set) return false;
-  const std::int32_t type = mdb_int_attr(holeObject, "HoleType");
+  const std::int32_t type = mdb_int_attr(holeObject, FurnAttrName(FA_HoleType));
   row->HolderPos = 0;
   for (ENT_HEADER* up = holeObject->owner; up; up = up->owner)
     if (ModelDbIsElement(up)) {
-      row->HolderPos = std::max<std::int32_t>(mdb_int_attr(up, "UnitPos"), 0);
+      row->HolderPos = std::max<std::int32_t>(mdb_int_attr(up, FurnAttrName(FA_UnitPos)), 0);
       break;
     }
   char code[7];
@@ -522,19 +531,20 @@ bool ELEM_RECORD::FindParamNumber(const char* name, double* out) const {
 bool ELEM_RECORD::Read(ENT_HEADER* object) {
   if (!object) return false;
   object_ = object;
-  UnitPos = mdb_int_attr(object, "UnitPos");
-  ParentPos = mdb_int_attr(object, "ParentPos");
-  TopParentPos = mdb_int_attr(object, "TopParentPos");
-  DetailPos = mdb_int_attr(object, "DetailPos");
-  CommonPos = mdb_int_attr(object, "CommonPos");
-  LevelPos = mdb_int_attr(object, "LevelPos");
+  UnitPos = mdb_int_attr(object, FurnAttrName(FA_UnitPos));
+  ParentPos = mdb_int_attr(object, FurnAttrName(FA_ParentPos));
+  TopParentPos = mdb_int_attr(object, FurnAttrName(FA_TopParentPos));
+  DetailPos = mdb_int_attr(object, FurnAttrName(FA_DetailPos));
+  CommonPos = mdb_int_attr(object, FurnAttrName(FA_CommonPos));
+  LevelPos = mdb_int_attr(object, FurnAttrName(FA_LevelPos));
   ReadFurnTypeAttr(object, FurnType);
-  FurnKind = mdb_int_attr(object, "FurnKind");
-  PriceID = mdb_int_attr(object, "PriceID");
+  FurnKind = mdb_int_attr(object, FurnAttrName(FA_FurnKind));
+  const DetailFacts facts = ReadDetailFacts(object);
+  // A PriceID kept as a text still counts by its number.
+  PriceID = facts.price_id ? mdb_whole(*facts.price_id) : mdb_int_attr(object, FurnAttrName(FA_PriceID));
   std::string name;
-  if (!(elem_attr_get_text(object, "UnitName", &name) && !name.empty()) &&
-      !(elem_attr_get_text(object, "ElemName", &name) && !name.empty()))
-    name = "NoName";
+  if (!(elem_attr_get_text(object, FurnAttrName(FA_UnitName), &name) && !name.empty()))
+    name = facts.name && !facts.name->empty() ? *facts.name : "NoName";
   std::snprintf(Name, sizeof Name, "%s", name.c_str());
   Data = mdb_prim_text(object);
   mdb_read_attributes(this, object);
@@ -583,7 +593,7 @@ bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::
 // --- entries ---
 
 int ModelDbIsElement(const ENT_HEADER* object) {
-  if (!object || !elem_attr_present(object, "FurnType")) return 0;
+  if (!object || !elem_attr_present(object, FurnAttrName(FA_FurnType))) return 0;
   char type[7];
   ReadFurnTypeAttr(object, type);
   return std::strncmp(type, "010000", 6) != 0 ? 1 : 0;
@@ -595,7 +605,7 @@ ENT_HEADER* FindBaseGeometry(ENT_HEADER* object) {
       [](ENT_HEADER* o) {
         char type[7];
         ReadFurnTypeAttr(o, type);
-        return elem_attr_present(o, "FurnType") && std::strcmp(type, "010000") == 0;
+        return elem_attr_present(o, FurnAttrName(FA_FurnType)) && std::strcmp(type, "010000") == 0;
       },
       [](ENT_HEADER* o) { return mdb_type_begins(o, "8004"); });
 }

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text/resfield.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/dbf_out.h"
+#include "furniture/model/detail_facts.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
 #include "furniture/panels/panel_build.h"
@@ -73,7 +76,6 @@ constexpr DbfOutField kStdFields[] = {
 };
 static_assert(std::size(kStdFields) == 25);
 
-constexpr const char* kSideIds[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr const char* kFacers[4] = {"Facer_B", "Facer_C", "Facer_D", "Facer_E"};
 
 double value_or(const ENT_HEADER* o, const char* name, double fallback) {
@@ -85,10 +87,14 @@ std::string text_or(const ENT_HEADER* o, const char* name, int limit, const std:
   return ReadTextAttr(name, o, text, limit) ? std::string(text) : fallback;
 }
 bool has(const ENT_HEADER* o, const char* name) { return elem_attr_present(o, name) != 0; }
+// A text fact cut as text_or cuts it.
+std::string text_or(const std::optional<std::string>& text, int limit, const std::string& fallback) {
+  return text ? text->substr(0, static_cast<std::size_t>(limit - 1)) : fallback;
+}
 
 // The unit code by "Posit" when the object names none.
 std::string posit_code(const ENT_HEADER* o) {
-  switch (CuttingWhole(value_or(o, "Posit", -1))) {
+  switch (CuttingWhole(value_or(o, FurnAttrName(FA_Posit), -1))) {
     case 10: return "1000";
     case 11: case 12: case 14: return "1100";
     case 13: return "1200";
@@ -105,7 +111,7 @@ std::string posit_code(const ENT_HEADER* o) {
 
 // "PrimM": its text, or a list value's texts joined with "#".
 std::string prim_text(const ENT_HEADER* o) {
-  const std::int32_t d = blk_find_by_name("PrimM");
+  const std::int32_t d = blk_find_by_name(FurnAttrName(FA_PrimM));
   const std::int32_t value = d > 0 ? obj_attr_find(d, o) : -1;
   if (value < 0) return std::string();
   std::vector<std::string> parts;
@@ -168,39 +174,43 @@ UnitRun unit_run;
 int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   if (!IsFurnitureObject(o)) return 1;
   std::string furn_type;
-  elem_attr_get_text(o, "FurnType", &furn_type);
+  elem_attr_get_text(o, FurnAttrName(FA_FurnType), &furn_type);
   if (furn_type.compare(0, 6, "050000") == 0) return 1;
-  if (furn_type.compare(0, 6, "040300") == 0 && !HasAttrOrSmallValue("ObjType", "UnitCode", o)) return 1;
+  if (furn_type.compare(0, 6, "040300") == 0 &&
+      !HasAttrOrSmallValue(FurnAttrName(FA_ObjType), FurnAttrName(FA_UnitCode), o))
+    return 1;
   if (!rcd_blank(table)) return 0;
   const DbfOutRow r{table};
-  const double number = value_or(o, "PorNumber", value_or(o, "Position", 0));
-  if (depth == 1) unit_run.top_number = number, unit_run.karkas = value_or(o, "KarkasNumb", 0);
-  const double obj_type = value_or(o, "ObjType", -1);
-  r.number("NPOR", value_or(o, "NUnit", 0));
-  r.number("UNICID", value_or(o, "UnicID", -1));
-  r.number("NVLO", value_or(o, "ULayers", 0));
+  const DetailFacts facts = ReadDetailFacts(o);
+  const double number = facts.por_number.value_or(facts.position.value_or(0));
+  if (depth == 1) unit_run.top_number = number, unit_run.karkas = value_or(o, FurnAttrName(FA_KarkasNumb), 0);
+  const double obj_type = facts.obj_type.value_or(-1);
+  r.number("NPOR", value_or(o, FurnAttrName(FA_NUnit), 0));
+  r.number("UNICID", value_or(o, FurnAttrName(FA_UnicID), -1));
+  r.number("NVLO", value_or(o, FurnAttrName(FA_ULayers), 0));
   r.number("NUMDET", number);
   r.number("OBJTYPE", obj_type);
-  r.number("PLACETYPE", value_or(o, "PlaceType", -1));
-  r.text("ARTICLE", text_or(o, "Article", 35, "X"));
-  r.text("OLDARTICLE", text_or(o, "OldArticle", 35, "X"));
-  std::string code = text_or(o, "UnitCode", 16, "XXX");
+  r.number("PLACETYPE", value_or(o, FurnAttrName(FA_PlaceType), -1));
+  r.text("ARTICLE", text_or(o, FurnAttrName(FA_Article), 35, "X"));
+  r.text("OLDARTICLE", text_or(o, FurnAttrName(FA_OldArticle), 35, "X"));
+  std::string code = text_or(facts.unit_code, 16, "XXX");
   if (code == "XXX") code = posit_code(o);
   r.text("UNITCODE", code);
   double curve = value_or(o, "CurvePath", 0);
   bool long_element = false;
   if (CuttingWhole(obj_type) != 1) {
     std::string name;
-    const char* source = !whole_scene && code == "1000" ? "UnitName" : "ElemName";
-    if (!elem_attr_get_text(o, source, &name)) name = "XXX";
-    else if (name.empty()) name = "X-X";
+    const bool own_name = !whole_scene && code == "1000";
+    if (own_name ? !elem_attr_get_text(o, FurnAttrName(FA_UnitName), &name) : !facts.name) name = "XXX";
+    else if (!own_name) name = *facts.name;
+    if (name.empty()) name = "X-X";
     else if (name.size() == 1) name = "XXX";
     r.text("NAME", name.substr(0, 100));
-    r.number("GROUPID", value_or(o, "GroupID", 0));
-    r.number("PRICEID", value_or(o, "PriceID", 0));
-    r.number("XUNIT", value_or(o, "XUnit", 0));
-    r.number("YUNIT", value_or(o, "YUnit", 0));
-    r.number("ZUNIT", value_or(o, "ZUnit", 0));
+    r.number("GROUPID", facts.group_id.value_or(0));
+    r.number("PRICEID", facts.price_id.value_or(0));
+    r.number("XUNIT", facts.length.value_or(0));
+    r.number("YUNIT", facts.width.value_or(0));
+    r.number("ZUNIT", facts.thickness.value_or(0));
   } else {
     long_element = true;
     LongCutData data;
@@ -215,12 +225,12 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
     r.number("YUNIT", sizes.size[1]);
     r.number("ZUNIT", sizes.size[2]);
   }
-  r.text("KONSCOD", text_or(o, "KonsCod", 50, "XXX"));
-  r.text("PROPCOD", text_or(o, "PropCod", 50, "XXX"));
+  r.text("KONSCOD", text_or(o, FurnAttrName(FA_KonsCod), 50, "XXX"));
+  r.text("PROPCOD", text_or(o, FurnAttrName(FA_PropCod), 50, "XXX"));
   double band[4], second[4], lengths[4];
-  const double kid = value_or(o, "KID", 0);
+  const double kid = facts.band_base.value_or(0);
   for (int k = 0; k < 4; ++k) {
-    band[k] = value_or(o, kSideIds[k], 0);
+    band[k] = facts.bands[k].value_or(0);
     second[k] = band[k] > 0 ? kid : 0;
     lengths[k] = value_or(o, kFacers[k], 0);
   }
@@ -257,13 +267,13 @@ int CollectUnitOutRow(ENT_HEADER* o, int depth, RCD* table, int whole_scene) {
   }
   r.number("CURVEPATH", curve);
   put_facings(r, facings);
-  r.number("P1", value_or(o, "P1", 0));
-  r.number("P2", value_or(o, "P2", 0));
-  r.number("P3", value_or(o, "P3", 0));
-  r.number("DIR", has(o, "Desor") ? -1 : value_or(o, "PanDir", 0));
+  r.number("P1", value_or(o, FurnAttrName(FA_P1), 0));
+  r.number("P2", value_or(o, FurnAttrName(FA_P2), 0));
+  r.number("P3", value_or(o, FurnAttrName(FA_P3), 0));
+  r.number("DIR", has(o, "Desor") ? -1 : facts.pan_dir.value_or(0));
   r.number("SCANLVL", depth);
-  r.number("COUNT", value_or(o, "ZUDCount", 1));
-  r.number("ASSEMBLY", value_or(o, "Assembly", 0));
+  r.number("COUNT", facts.quantity.value_or(1));
+  r.number("ASSEMBLY", value_or(o, FurnAttrName(FA_Assembly), 0));
   r.number("NUMASSEMB", unit_run.top_number);
   r.number("KARKASNUMB", unit_run.karkas);
   r.text("PRIMM", prim_text(o));
@@ -282,14 +292,14 @@ int WriteUnitOutTable(const char* path, int whole_scene) {
 }
 
 int CollectLongOutRow(ENT_HEADER* o, RCD* table) {
-  if (CuttingWhole(value_or(o, "ObjType", -1)) != 1 || GetLongsType(o) < 0) return 1;
+  if (CuttingWhole(value_or(o, FurnAttrName(FA_ObjType), -1)) != 1 || GetLongsType(o) < 0) return 1;
   LongCutData data;
   LongElementCutData(o, &data);
   if (!rcd_blank(table)) return 0;
   const DbfOutRow r{table};
-  r.number("NPOR", value_or(o, "NUnit", 0));
+  r.number("NPOR", value_or(o, FurnAttrName(FA_NUnit), 0));
   r.number("LNGTYPE", GetLongsType(o));
-  r.text("UNITCODE", text_or(o, "UnitCode", 16, "XXXX"));
+  r.text("UNITCODE", text_or(o, FurnAttrName(FA_UnitCode), 16, "XXXX"));
   r.text("LNGNAME", data.name);
   r.number("LNGID", data.long_id);
   r.number("PRICEID", data.price_id);
@@ -312,7 +322,7 @@ int CollectLongOutRow(ENT_HEADER* o, RCD* table) {
   }
   std::string coll;
   std::vector<std::string> names;
-  if (elem_attr_get_text(o, "CutColl", &coll)) {
+  if (elem_attr_get_text(o, FurnAttrName(FA_CutColl), &coll)) {
     std::size_t from = 0;
     while (names.size() < 4) {
       const std::size_t to = coll.find('|', from);
@@ -324,7 +334,7 @@ int CollectLongOutRow(ENT_HEADER* o, RCD* table) {
   const char* colls[4] = {"CUTOLL1", "CUTOLL2", "CUTOLL3", "CUTOLL4"};
   for (int k = 0; k < 4; ++k) r.text(colls[k], k < static_cast<int>(names.size()) ? names[k] : "");
   r.text("ARTICLE", "");
-  r.number("EUROCUT", value_or(o, "EuroCut", 0));
+  r.number("EUROCUT", value_or(o, FurnAttrName(FA_EuroCut), 0));
   return rcd_update(table) ? 1 : 0;
 }
 
@@ -352,12 +362,13 @@ int band_row(RCD* table, double npor, const char* side, double band, double colo
 }  // namespace
 
 int CollectBandRows(ENT_HEADER* o, RCD* table) {
-  const double npor = value_or(o, "NUnit", 0);
-  if (CuttingWhole(value_or(o, "ObjType", -1)) != 1) {
+  const double npor = value_or(o, FurnAttrName(FA_NUnit), 0);
+  const DetailFacts facts = ReadDetailFacts(o);
+  if (CuttingWhole(facts.obj_type.value_or(-1)) != 1) {
     const char* sides[4] = {"Side_B", "Side_C", "Side_D", "Side_E"};
     for (int k = 0; k < 4; ++k) {
-      const double band = value_or(o, kSideIds[k], 0);
-      if (band > 0 && !band_row(table, npor, sides[k], band, value_or(o, "KID", 0), value_or(o, kFacers[k], 0)))
+      const double band = facts.bands[k].value_or(0);
+      if (band > 0 && !band_row(table, npor, sides[k], band, facts.band_base.value_or(0), value_or(o, kFacers[k], 0)))
         return 0;
     }
     return 1;
@@ -402,32 +413,46 @@ double std_top_unit = 0;
 }  // namespace
 
 int CollectStdDetailRow(ENT_HEADER* o, int depth, RCD* table) {
-  if (!HasAttrOrSmallValue("ObjType", "UnitCode", o)) return 1;
+  if (!HasAttrOrSmallValue(FurnAttrName(FA_ObjType), FurnAttrName(FA_UnitCode), o)) return 1;
   if (!rcd_blank(table)) return 0;
   const DbfOutRow r{table};
+  const DetailFacts facts = ReadDetailFacts(o);
   std::string text;
-  if (elem_attr_get_text(o, "UnitCode", &text)) r.text("UNITCODE", text);
-  r.text("ELEMNAME", text_or(o, "ElemName", 17, "XXX"));
+  if (facts.unit_code) r.text("UNITCODE", *facts.unit_code);
+  r.text("ELEMNAME", text_or(facts.name, 17, "XXX"));
+  const struct {
+    const std::optional<double>& fact;
+    const char* field;
+  } facts_out[] = {{facts.group_id, "GROUPID"}, {facts.price_id, "PRICEID"}, {facts.length, "XUNIT"},
+                   {facts.width, "YUNIT"},      {facts.thickness, "ZUNIT"}};
+  for (const auto& n : facts_out)
+    if (n.fact) r.number(n.field, *n.fact);
   const struct {
     const char* attr;
     const char* field;
-  } numbers[] = {{"GroupID", "GROUPID"}, {"PriceID", "PRICEID"}, {"XUnit", "XUNIT"}, {"YUnit", "YUNIT"},
-                 {"ZUnit", "ZUNIT"},     {"NUnit", "NUNIT"},     {"ULayers", "ULAYERS"}, {"KBID", "KBID"},
-                 {"KCID", "KCID"},       {"KDID", "KDID"},       {"KEID", "KEID"},   {"KID", "KID"},
-                 {"P1", "P1"},           {"P2", "P2"},           {"P3", "P3"}};
+  } numbers[] = {{"NUnit", "NUNIT"}, {"ULayers", "ULAYERS"}};
   for (const auto& n : numbers) {
     double v = 0;
     if (elem_attr_get_number(o, n.attr, &v)) r.number(n.field, v);
   }
-  if (elem_attr_get_text(o, "KonsCod", &text)) r.text("KONSKOD", text);
-  if (elem_attr_get_text(o, "PropCod", &text)) r.text("PROPKOD", text);
-  if (depth == 1) std_top_unit = value_or(o, "PUnit", 0);
+  const char* band_fields[4] = {"KBID", "KCID", "KDID", "KEID"};
+  for (int k = 0; k < 4; ++k)
+    if (facts.bands[k]) r.number(band_fields[k], *facts.bands[k]);
+  if (facts.band_base) r.number("KID", *facts.band_base);
+  for (const char* p : {"P1", "P2", "P3"}) {
+    double v = 0;
+    if (elem_attr_get_number(o, p, &v)) r.number(p, v);
+  }
+  if (elem_attr_get_text(o, FurnAttrName(FA_KonsCod), &text)) r.text("KONSKOD", text);
+  if (elem_attr_get_text(o, FurnAttrName(FA_PropCod), &text)) r.text("PROPKOD", text);
+  if (depth == 1) std_top_unit = value_or(o, FurnAttrName(FA_PUnit), 0);
   r.number("PUNIT", std_top_unit);
-  r.number("COUNT", value_or(o, "ZUDCount", 1));
+  r.number("COUNT", facts.quantity.value_or(1));
   Facings facings;
   std::string furn_type;
   PanelDesc d;
-  if (elem_attr_get_text(o, "FurnType", &furn_type) && furn_type.compare(0, 2, "01") == 0 && panel_of(o, false, &d))
+  if (elem_attr_get_text(o, FurnAttrName(FA_FurnType), &furn_type) && furn_type.compare(0, 2, "01") == 0 &&
+      panel_of(o, false, &d))
     facings = facings_of(&d);
   put_facings(r, facings);
   return rcd_update(table) ? 1 : 0;

@@ -130,3 +130,9 @@ struct FURN_MODEL_SEAMS {
   FURN_MODEL_PROTO_SEAMS protos{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;
+
+// Fills the long elements' catalogue sizes and end cuts, the price entries
+// (the catalogue's item parameters), the panels' facings (the marks of their
+// descriptions), the scene's works (the panels' treatments) and the production
+// export's scene file (the project file set's).
+void furn_model_seams_install();

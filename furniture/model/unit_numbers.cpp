@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_attr.h"
@@ -38,19 +39,19 @@ struct NumberingRun {
 double enclosing_unit(const ENT_HEADER* object) {
   for (const ENT_HEADER* o = object->owner; o; o = o->owner) {
     double v = 0;
-    if (elem_attr_get_number(o, "NUnit", &v)) return v;
+    if (elem_attr_get_number(o, FurnAttrName(FA_NUnit), &v)) return v;
   }
   return 0;
 }
 
 void number_unit(ENT_HEADER* object, int depth, NumberingRun* run) {
-  if (HasAttrOrSmallValue("ObjType", "UnitCode", object)) {
-    elem_attr_set_number(object, "NUnit", run->running);
+  if (HasAttrOrSmallValue(FurnAttrName(FA_ObjType), FurnAttrName(FA_UnitCode), object)) {
+    elem_attr_set_number(object, FurnAttrName(FA_NUnit), run->running);
     run->running += 1;
-    elem_attr_set_number(object, "ULayers", enclosing_unit(object));
+    elem_attr_set_number(object, FurnAttrName(FA_ULayers), enclosing_unit(object));
     // Top-level units keep their own number; nested ones count within it,
     // whatever that number is.
-    if (depth > 1) elem_attr_set_number(object, "PorNumber", ++run->position);
+    if (depth > 1) elem_attr_set_number(object, FurnAttrName(FA_PorNumber), ++run->position);
   }
   if (object->type != OT_GROUP) return;
   for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(object)->members.first; m; m = m->links[0].next)
@@ -205,9 +206,9 @@ int LongElementCutData(ENT_HEADER* object, LongCutData* out) {
       out->x = d.profile.length;
       double own = 0;
       const ENT_HEADER* holder = object->owner && object->owner->type == OT_GROUP ? object->owner : object;
-      out->cut_length = elem_attr_get_number(holder, "Length", &own) || elem_attr_get_number(object, "Length", &own)
-                            ? own
-                            : out->x;
+      const char* length = FurnAttrName(FA_Length);
+      out->cut_length =
+          elem_attr_get_number(holder, length, &own) || elem_attr_get_number(object, length, &own) ? own : out->x;
       break;
     }
     default:

@@ -138,4 +138,21 @@ TEST_F(CuttingXmlTest, AFileStillThereIsExtended) {
   EXPECT_EQ(count(text, "<!--Ver. 1.0 : VOZIV Раскрой-->"), 1);
 }
 
+// No detail, or only objects that give none: still a document that reads
+// back, its root and no parts; a detail later extends that very file.
+TEST_F(CuttingXmlTest, ASceneWithoutDetailsGivesADocumentWithNoParts) {
+  std::string text = write();
+  EXPECT_EQ(count(text, "<data"), 1) << text;
+  EXPECT_EQ(count(text, "<part "), 0) << text;
+  EXPECT_EQ(value("data_order", "name"), "none");
+  unit(nullptr);  // a unit alone is no detail
+  text = write();
+  EXPECT_EQ(count(text, "<data"), 1) << text;
+  EXPECT_EQ(count(text, "<part "), 0) << text;
+  detail(600);
+  text = write();
+  EXPECT_EQ(count(text, "<data>"), 1) << text;
+  EXPECT_EQ(value("data_order/list_materials/material/list_parts/part", "length"), "600.00");
+}
+
 }  // namespace cut_xml_test

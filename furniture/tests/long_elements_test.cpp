@@ -15,6 +15,8 @@
 #include "furniture/elements/bent_profile.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/seams.h"
+#include "furniture/model/seams.h"
+#include "furniture/model/unit_numbers.h"
 #include "furniture/options/options_db.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "geom/model/o_extents.h"
@@ -152,6 +154,50 @@ TEST_F(LongElementsTest, CatalogueSizesByMaterialKind) {
   ElemDesc glass = long_desc(ELEM_PANEL, kGlass);
   EXPECT_EQ(LongDescResolveCatalogue(&glass, &a, &b), 0);
   EXPECT_EQ(a, -1);
+}
+
+// As the module installs its slots: a straight profile is cut to its
+// catalogue section, and an angled end cut takes the section width times the
+// tangent of its angle off the cut length; another cut type takes nothing.
+TEST_F(LongElementsTest, StraightProfilesAreCutToTheirCatalogueSection) {
+  const FURN_MODEL_SEAMS kept = furn_model_seams;
+  furn_model_seams_install();
+  const D_POINT sizes{700, 40, 20}, corner{0, 0, 0};
+  ENT_HEADER* rail = keep(solid_make_box(&sizes, &corner, nullptr));
+  ASSERT_NE(rail, nullptr);
+  struct Case {
+    ElemEnd start, finish;
+    double cut_length, width, length;
+  } const cases[] = {
+      {{1, 0.5, {}}, {2, 0.3, {}}, 700 - 40 * std::tan(0.5), 20, 40},
+      {{1, 0.5, {}}, {1, -0.3, {}}, 700 - 40 * (std::tan(0.5) + std::tan(0.3)), 20, 40},
+      {{0, 0.5, {}}, {1, 0, {}}, 700, 20, 40},
+  };
+  for (const Case& c : cases) {
+    ElemDesc d = long_desc(ELEM_PROFILE, kPlank);
+    d.sub_kind = 3;
+    d.profile.length = 700;
+    d.profile.start = c.start;
+    d.profile.finish = c.finish;
+    ASSERT_EQ(ElemDescToBlob(rail, &d), 1);
+    LongCutData data;
+    ASSERT_EQ(LongElementCutData(rail, &data), 1);
+    EXPECT_EQ(data.x, 700);
+    EXPECT_NEAR(data.cut_length, c.cut_length, 1e-9) << c.start.angle << " " << c.finish.angle;
+    EXPECT_EQ(data.y, c.width);
+    EXPECT_EQ(data.z, c.length);
+  }
+  // A profile the catalogue does not know: its own length, no section.
+  ElemDesc stray = long_desc(ELEM_PROFILE, kPlank);
+  stray.element = obj_id_of(demo_oid("{E0000000-0000-0000-0000-000000000077}"));
+  stray.profile.length = 700;
+  stray.profile.start = ElemEnd{1, 0.5, {}};
+  ASSERT_EQ(ElemDescToBlob(rail, &stray), 1);
+  LongCutData data;
+  ASSERT_EQ(LongElementCutData(rail, &data), 1);
+  EXPECT_EQ(data.cut_length, 700);
+  EXPECT_EQ(data.y, 0);
+  furn_model_seams = kept;
 }
 
 TEST_F(LongElementsTest, BentProfilesFollowTheBentPath) {

@@ -18,9 +18,11 @@
 #include "furniture/elements/section_shapes.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_write.h"
+#include "furniture/model/prod_tables.h"
 #include "furniture/model/seams.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
+#include "furniture/tests/dbf_read.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
@@ -250,6 +252,55 @@ TEST_F(ModelDbPanelTest, DescriptionPanelWritesItsSubRows) {
   EXPECT_EQ(rows("SELECT COUNT(DISTINCT SegmentID) FROM TFixes"), std::vector<std::string>{"3"});
   EXPECT_EQ(rows("SELECT ParamName FROM TParams WHERE HoldTable = 'TPanels'"),
             std::vector<std::string>{"ProfileTypeEnum"});
+}
+
+// As the module installs its slots: the units table gives a panel's last
+// facing of side A (face 5) and of side F (any other face).
+TEST_F(ModelDbPanelTest, PanelFacingsReachTheUnitsTable) {
+  furn_model_seams_install();
+  PanelDesc d;
+  rectangle(&d, 700, 450);
+  d.marks = {PanelMark{31, 41, 5, 1, {}, 1}, PanelMark{32, 42, 5, 2, {}, 1}, PanelMark{33, 43, 6, 3, {}, 1}};
+  ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(g, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, g);
+  elem_attr_set_text(g, "FurnType", "010100");
+  ASSERT_EQ(WriteUnitOutTable((folder_.str() + "BOutTbl.dbf").c_str(), 1), 1);
+  const std::vector<furn_test::DbfRow> units = furn_test::read_dbf(folder_.str() + "BOutTbl.dbf");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("OTIDA"), std::to_string(32.0));
+  EXPECT_EQ(units[0].at("OCIDA"), std::to_string(42.0));
+  EXPECT_EQ(units[0].at("OTIDF"), std::to_string(33.0));
+  EXPECT_EQ(units[0].at("OCIDF"), std::to_string(43.0));
+}
+
+// As the module installs its slots: the panels' treatments are the scene's
+// works, an allowance and a band with its section; of several, only those in
+// use.
+TEST_F(ModelDbPanelTest, TheTreatmentsAreTheWorks) {
+  furn_model_seams_install();
+  const double allowance = 2.5, wh[2] = {16, 2}, coeff = 0.5;
+  const std::int32_t same = 17;
+  std::uint8_t record[28] = {};
+  std::memcpy(record, &coeff, 8);
+  std::memcpy(record + 16, &same, 4);
+  std::memcpy(record + 20, &same, 4);
+  const std::int32_t a = pnl_treatment_define_params("Allowance", 3, 0, 0, nullptr, 8, &allowance);
+  const std::int32_t b = pnl_treatment_define_params("Band", 2, 1000, sizeof wh, wh, sizeof record, record);
+  const std::int32_t unused = pnl_treatment_define_params("Unused", 3, 0, 0, nullptr, 8, &allowance);
+  ASSERT_TRUE(a > 0 && b > 0 && unused > 0);
+  ASSERT_GT(pnl_treatment_addref(a), 0);
+  ASSERT_GT(pnl_treatment_addref(b), 0);
+  element(nullptr, "200000");
+  ASSERT_EQ(ModelDbWrite(path_.c_str(), 0), 1);
+  const std::string sa = std::to_string(a), sb = std::to_string(b);
+  EXPECT_EQ(rows("SELECT WorkPos, Name, Type, IsParametric FROM TWorks ORDER BY WorkPos"),
+            (std::vector<std::string>{sa + "|Allowance|3|-1", sb + "|Band|2|-1"}));
+  EXPECT_EQ(rows("SELECT Hold1, ParamName, NumValue FROM TParams WHERE HoldTable = 'TWorks' AND ParamName IN "
+                 "('Allowance', 'coeffH', 'id1', 'id2', 'PanPolyType', 'Param 1: Height') ORDER BY Hold1, ParamName"),
+            (std::vector<std::string>{sa + "|Allowance|2.5", sa + "|PanPolyType|0.0", sb + "|PanPolyType|1000.0",
+                                      sb + "|Param 1: Height|16.0", sb + "|coeffH|0.5", sb + "|id1|17.0",
+                                      sb + "|id2|0.0"}));
 }
 
 // A cut-out's row: the section number from bits 4..11 of its flags and its

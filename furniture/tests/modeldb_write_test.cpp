@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/seams.h"
+#include "furniture/model/item_param_read.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_paths.h"
 #include "furniture/model/seams.h"
@@ -213,6 +215,22 @@ TEST_F(ModelDbWriteTest, EachMaterialIsPricedOnce) {
   std::filesystem::remove(path_);
   ASSERT_EQ(ModelDbWrite(path_.c_str(), 0), 1);
   EXPECT_EQ(count("TPrice"), "0");
+}
+
+// As the module installs them: the price entries are the catalogue's
+// materials table rows, named parameters its fields.
+TEST_F(ModelDbWriteTest, PricesComeFromTheCataloguesMaterialsTable) {
+  // An empty text is written as NULL, as a missing one.
+  write_table({{100, 16, "BW", "15,Board white", 3, "Board white 16", "Boards"}, {200, 2, "E2", "7,Edge two"}});
+  const auto kept_item_param = furn_elem_seams.items.item_param;
+  item_param_read_install();
+  furn_model_seams_install();
+  for (int price : {100, 200, 300}) elem_attr_set_number(element(nullptr, "200000"), "PriceID", price);
+  ASSERT_EQ(ModelDbWrite(path_.c_str(), 1), 1);
+  furn_elem_seams.items.item_param = kept_item_param;
+  EXPECT_EQ(rows("SELECT PriceID, MatID, MatName, MatTypeName, S1, S3 FROM TPrice ORDER BY PriceID"),
+            (std::vector<std::string>{"100|3|Board white 16|Boards|BW|15,Board white", "200|0|~|~|E2|7,Edge two",
+                                      "300|0|~|~|~|~"}));
 }
 
 // The works table's works: a work whose data are too short is left out and

@@ -9,6 +9,7 @@
 #include "core/text/textutil.h"
 #include "geom/model/closed_state.h"
 #include "geom/model/curve_seams.h"
+#include "geom/model/ext_services.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_light.h"
@@ -407,6 +408,7 @@ int omod_build_tables() {
   model_seams.obj_extents = &obj_extents;
   solid_seams.cntr_body_maker = &omod_make_brep;
   curve_seams_install();
+  ext_services_install();
   return 1;
 }
 
@@ -424,6 +426,7 @@ void omod_free_tables() {
   if (solid_seams.cntr_body_maker == &omod_make_brep) solid_seams.cntr_body_maker = nullptr;
   if (model_seams.obj_extents == &obj_extents) model_seams.obj_extents = nullptr;
   curve_seams_remove();
+  ext_services_remove();
 }
 
 int omod_tables_built() { return omod_table.cells ? 1 : 0; }

@@ -31,7 +31,9 @@
 #include "furniture/room/room_seams.h"
 #include "furniture/room/wall_record.h"
 #include "furniture/state/module_state.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
 #include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
 #include "materials/organiser/organiser_entry.h"
@@ -195,6 +197,57 @@ TEST_F(RoomLooksTest, AFaceOfAPartTakesTheOrganisersMaterialAtItsCode) {
   EXPECT_EQ(room_command_seams.run_material_textures(wall, 4, 13938), 0);
   EXPECT_EQ(g_runs, 2);
   object_services = saved;
+  obj_destroy(room, nullptr);
+}
+
+// The kernel's own work records, as the program installs them: the walls
+// and the floor carry their looks, a face's look chosen in the organiser
+// stays on the wall, and a rebuild of the room keeps it.
+TEST_F(RoomLooksTest, TheLooksStayOnTheWallsAndFloorThroughTheKernel) {
+  ASSERT_NE(object_services.attr_write_work, nullptr);
+  matorg_seams.textures_dialog = [](CAnyStrLibVrt*, MAPSET* set, int index, std::string*, std::string*) {
+    ++g_runs;
+    set->entries[index].set = 1;
+    set->entries[index].material = 55;
+    return 1;
+  };
+  // The walls take the standard room's looks, as the module's defaults give them.
+  ParamSet kept;
+  ParamSetCopy(&kept, &furn_wall_template());
+  ROOM_PARAMS defaults;
+  RoomParamsInit(&defaults, 0);
+  ParamSetFromRoomParams(&furn_wall_template(), &defaults);
+  ENT_HEADER* room = nullptr;
+  const int built = BuildStandardRoom(&RoomDefaultParams(), &room);
+  ParamSetCopy(&furn_wall_template(), &kept);
+  ParamSetFreeOpenings(&kept);
+  RoomParamsFree(&defaults);
+  ASSERT_EQ(built, 3);
+  ASSERT_EQ(ToggleFloor(room), 1);
+  ENT_HEADER* wall = nullptr;
+  ASSERT_EQ(FindRoomWall(1, room, &wall), 1);
+  EXPECT_EQ(ext_get_style(wall), ROOM_LOOKS_WALL);
+  ENT_HEADER* floor = FindRoomPart(room, RK_FLOOR);
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(ext_get_style(floor), ROOM_LOOKS_FLOOR);
+  room_looks_install();
+  EXPECT_NE(room_command_seams.run_material_textures(wall, 4, 13938), 0);
+  EXPECT_EQ(g_runs, 1);
+  MAPSET set;
+  mapset_init(&set, MAPSET_EMPTY_CODE);
+  const auto material_of = [&](ENT_HEADER* object, int variant) {
+    if (!mapset_read_object(&set, object) || variant >= set.variant_count) return -1;
+    return static_cast<int>(set.entries[variant].material);
+  };
+  EXPECT_EQ(material_of(wall, 4), 55);
+  EXPECT_EQ(set.mapper_code, ROOM_LOOKS_WALL);
+  EXPECT_EQ(material_of(wall, 3), 0);
+  ASSERT_EQ(RebuildRoom(room), 1);
+  ASSERT_EQ(FindRoomWall(1, room, &wall), 1);
+  EXPECT_EQ(material_of(wall, 4), 55);
+  ASSERT_NE(ent_data_as<GROUP_DATA>(wall)->members.first, nullptr);
+  EXPECT_EQ(material_of(ent_data_as<GROUP_DATA>(wall)->members.first, 4), 55);
+  mapset_free(&set);
   obj_destroy(room, nullptr);
 }
 

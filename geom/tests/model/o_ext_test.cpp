@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "core/alloc/alloc.h"
+#include "core/app/seams.h"
 #include "core/files/bfs.h"
+#include "core/params/mapset.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {
@@ -173,6 +175,57 @@ TEST_F(ExtTest, TheSixthWorkRecordIsNullAndItsUsersSay13004) {
   EXPECT_NE(lines().back().find("ext_write"), std::string::npos);
   for (EXT_WORK* w : taken) ext_work_release(w);
   EXPECT_NE(ext_work_alloc(), nullptr);
+}
+
+// The mapping sets through the kernel's work records, as the tables install
+// them: a set written lands in the part sections (a variant not set follows
+// part 0) and reads back; a mapping part written with its masks clear
+// changes nothing; with every pool record lent nothing is read or written.
+TEST_F(ExtTest, MappingSetsGoThroughThePoolsWorkRecords) {
+  ASSERT_NE(object_services.attr_write_work, nullptr);
+  MAPSET set;
+  mapset_init(&set, 1003);
+  ASSERT_GT(set.variant_count, 3);
+  set.entries[2].set = 1;
+  set.entries[2].material = 9;
+  set.entries[3].set = 0;
+  set.entries[3].material = 5;
+  ASSERT_EQ(mapset_write_object(&set, object_), 1);
+  EXPECT_EQ(ext_get_style(object_), 1003);
+  std::uint8_t keys[8];
+  std::int32_t values[8];
+  ASSERT_EQ(ext_list_read(object_, EXT_LIST2, keys, values), 1);
+  EXPECT_EQ(keys[0], 2);
+  EXPECT_EQ(values[0], 9);
+  MAPSET back;
+  mapset_init(&back, MAPSET_EMPTY_CODE);
+  ASSERT_EQ(mapset_read_object(&back, object_), 1);
+  EXPECT_EQ(back.mapper_code, 1003);
+  EXPECT_EQ(back.entries[2].material, 9);
+  EXPECT_EQ(back.entries[2].set, 1);
+  EXPECT_EQ(back.entries[3].set, 0);
+  EXPECT_EQ(ext_work_in_use(), 0);
+
+  void* work = object_services.work_alloc();
+  ASSERT_NE(work, nullptr);
+  ASSERT_EQ(object_services.attr_read_work(object_, work), 1);
+  MAPSET_WORK* mapping = object_services.work_mapping(work);
+  mapping->variants[2].material = 11;  // no mask: not a change
+  ASSERT_EQ(object_services.attr_write_work(object_, work), 1);
+  object_services.work_release(work);
+  ASSERT_EQ(ext_list_read(object_, EXT_LIST2, keys, values), 1);
+  EXPECT_EQ(values[0], 9);
+
+  EXT_WORK* taken[5];
+  for (EXT_WORK*& w : taken) ASSERT_NE(w = ext_work_alloc(), nullptr);
+  set.entries[2].material = 12;
+  EXPECT_EQ(mapset_write_object(&set, object_), 0);
+  EXPECT_EQ(mapset_read_object(&back, object_), 0);
+  for (EXT_WORK* w : taken) ext_work_release(w);
+  ASSERT_EQ(ext_list_read(object_, EXT_LIST2, keys, values), 1);
+  EXPECT_EQ(values[0], 9);
+  mapset_free(&set);
+  mapset_free(&back);
 }
 
 TEST_F(ExtTest, CopiedAttributesBringThePartSectionsAndTheLightRecord) {
