@@ -20,6 +20,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/modeldb_schema.h"
 #include "furniture/model/seams.h"
@@ -295,6 +296,12 @@ int LocateProtoLibrary(const char* name, char* destination, int ask) {
   char found[PROTO_PATH_SIZE] = "";
   if (FindProtoLibraryInHistory(file.c_str(), found, ask)) {
     copy_path(destination, found);
+    return 1;
+  }
+  // The module's own library, which the build puts beside the program.
+  const std::string own = plat::utf8_to_cp1251(ModuleProtoFolder()) + file;
+  if (CheckProtoLibraryFiles(own.c_str(), 0)) {
+    copy_path(destination, own);
     return 1;
   }
   if (ask) {

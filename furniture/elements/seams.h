@@ -48,8 +48,9 @@ struct FURN_ELEM_MATERIAL_SEAMS {
 };
 
 // The module frame's data folders. Filled by the module's start-up with its
-// configured folders. Empty: drawn profile sections are looked for beside
-// the current scene.
+// configured folders (module_folders.h). Drawn sections are looked for beside
+// the current scene first, then in the profile folder; empty: beside the
+// scene only.
 struct FURN_ELEM_FOLDER_SEAMS {
   // The folder of profile section files, with its trailing separator.
   std::string (*profile_folder)();

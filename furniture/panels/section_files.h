@@ -10,7 +10,8 @@ struct CONTOUR;
 struct ENT_HEADER;
 
 // Section files: scene files named by the catalogue, found below the current
-// scene's folder (each name component exact, else without regard to case).
+// scene's folder, else below the module's profile folder (each name component
+// exact, else without regard to case).
 // The file's curves as one contour moved to its first point, its first side
 // along +x; 1 with a new allocation in out.
 int section_contour_from_file(const char* name, CONTOUR* out);

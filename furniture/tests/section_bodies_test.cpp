@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/modelling/prim_solids.h"
+#include "core/msg/msg.h"
 #include "core/tests/test_env.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
@@ -58,9 +61,9 @@ class SectionBodiesTest : public ::testing::Test {
   }
   // A 30 by 10 rectangle of four lines saved below the folder; the scene is
   // empty again afterwards.
-  void write_outline(const std::string& relative) {
+  void write_outline(const std::string& relative, double width = 30, double height = 10) {
     std::filesystem::create_directories(std::filesystem::path(folder_.str() + relative).parent_path());
-    ASSERT_EQ(outline_scene_fill(5, 7, 30, 10), 1);
+    ASSERT_EQ(outline_scene_fill(5, 7, width, height), 1);
     std::int32_t count = 0;
     ASSERT_EQ(scene_save((folder_.str() + relative).c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
     obj_destroy_list(&scene_state.scene_objects);
@@ -183,6 +186,44 @@ TEST_F(SectionBodiesTest, DrawnProfileSections) {
   EXPECT_DOUBLE_EQ(inner, 26);
   ProfileSection missing{SECTION_DRAWN, "Other.j7", 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(ProfileSectionContour(&missing, &c), 0);
+}
+
+// The module's folders as the start-up fills them: a project's own drawing
+// beside the scene comes before the module's of that name, a file only in
+// the profile folder is found there (by the section files too), and one in
+// neither is said with its path in the profile folder.
+TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  static std::string profiles;
+  profiles = folder_.str() + "Profiles/";
+  module_folders_install();
+  furn_elem_seams.folders.profile_folder = [] { return profiles; };
+  write_outline("Profiles/Plinth.j7");
+  write_outline("Profiles/Cornice.j7");
+  write_outline("plinth.j7", 40, 12);
+  struct Case {
+    const char* file;
+    double width;  // 0: not found
+    std::string folder;
+  };
+  for (const Case& k : {Case{"Plinth.j7", 40, folder_.str()}, Case{"Cornice.j7", 30, profiles},
+                        Case{"None.j7", 0, ""}}) {
+    EXPECT_EQ(FindProfileSectionFolder(k.file), k.folder) << k.file;
+    ProfileSection p{SECTION_DRAWN, k.file, 0, 0, 0, 0, 0, 0};
+    CONTOUR c{};
+    EXPECT_EQ(ProfileSectionContour(&p, &c), k.width > 0 ? 1 : 0) << k.file;
+    EXPECT_NEAR(p.W, k.width, 1e-9) << k.file;
+    cnt_free_points(&c);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(plat::utf8_to_cp1251(profiles) + "None.j7"), std::string::npos) << lines[0];
+  CONTOUR c{};
+  ASSERT_EQ(section_contour_from_file("cornice.j7", &c), 1);
+  EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
+  cnt_free_points(&c);
+  msg_seams.msg_window_add_line = nullptr;
 }
 
 TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
