@@ -269,9 +269,9 @@ bool demo_detail(ENT_HEADER* cabinet, const DemoDetail& d) {
   if (!body) return false;
   lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(g)->members, body);
   body->owner = g;
-  const std::string name = plat::utf8_to_cp1251(d.name);
+  // The tool is built with the module's code page: its literals are Windows-1251 already.
   return elem_attr_set_text(g, "UnitCode", "20") && elem_attr_set_number(g, "GroupID", d.group) &&
-         elem_attr_set_text(g, "ElemName", name.c_str()) && elem_attr_set_text(g, "FurnType", "010100") &&
+         elem_attr_set_text(g, "ElemName", d.name) && elem_attr_set_text(g, "FurnType", "010100") &&
          elem_attr_set_number(g, "XUnit", d.length) && elem_attr_set_number(g, "YUnit", d.width) &&
          elem_attr_set_number(g, "ZUnit", d.thickness);
 }
