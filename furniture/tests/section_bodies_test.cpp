@@ -195,6 +195,7 @@ TEST_F(SectionBodiesTest, DrawnProfileSections) {
 TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
   static std::vector<std::string> lines;
   lines.clear();
+  msg_state.msg_mute = 0;
   msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
   static std::string profiles;
   profiles = folder_.str() + "Profiles/";
@@ -217,13 +218,14 @@ TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
     EXPECT_NEAR(p.W, k.width, 1e-9) << k.file;
     cnt_free_points(&c);
   }
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state.msg_mute = 1;
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(plat::utf8_to_cp1251(profiles) + "None.j7"), std::string::npos) << lines[0];
   CONTOUR c{};
   ASSERT_EQ(section_contour_from_file("cornice.j7", &c), 1);
   EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
   cnt_free_points(&c);
-  msg_seams.msg_window_add_line = nullptr;
 }
 
 TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
