@@ -19,6 +19,9 @@ std::string ModuleProtoFolder();
 // folder. "" when neither has it.
 std::string FindProfileSectionFolder(const char* name);
 
-// Fills furn_elem_seams.folders, and the material records' section files from
-// the catalogue items' text "S3" while no one else gives them.
+// Fills furn_elem_seams.folders, the data folder's model and contour files
+// (furn_elem_seams.files: a model file's one object or a group of its
+// objects; a contour file's curves as drawn), and the material records'
+// section files from the catalogue items' text "S3" while no one else gives
+// them.
 void module_folders_install();

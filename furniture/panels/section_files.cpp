@@ -119,6 +119,11 @@ int section_contour_placed(const char* name, CONTOUR* out) {
   return 1;
 }
 
+int section_contour_in_folder(const std::string& folder, const char* name, CONTOUR* out) {
+  Load load(name, folder);
+  return contour_of_load(load, out);
+}
+
 ENT_HEADER* section_group_from_file(const char* name) {
   Load load(name);
   if (!load.ok || !load.list.first) return nullptr;

@@ -228,6 +228,46 @@ TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
   cnt_free_points(&c);
 }
 
+// The data folder's files of the end shapes: a model file's one object, or
+// its objects in a group; a contour file's curves; a missing file nothing.
+TEST_F(SectionBodiesTest, ModelsAndContoursOfTheDataFolder) {
+  static std::string data;
+  data = folder_.str() + "Data/";
+  module_folders_install();
+  furn_elem_seams.folders.data_folder = [] { return data; };
+  write_outline("Data/End.j7");
+  const D_POINT sizes{50, 40, 30}, corner{0, 0, 0};
+  ENT_HEADER* box = solid_make_box(&sizes, &corner, nullptr);
+  ASSERT_NE(box, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, box);
+  std::int32_t count = 0;
+  ASSERT_EQ(scene_save((data + "knob.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  obj_destroy_list(&scene_state.scene_objects);
+  struct Case {
+    const char* file;
+    int type;  // -1: nothing
+    std::int32_t members;
+  };
+  for (const Case& k : {Case{"KNOB.j7", OT_BREP, 0}, Case{"end.j7", OT_GROUP, 4}, Case{"none.j7", -1, 0}}) {
+    ENT_HEADER* model = furn_elem_seams.files.load_model(k.file);
+    if (k.type < 0) {
+      EXPECT_EQ(model, nullptr) << k.file;
+      continue;
+    }
+    ASSERT_NE(model, nullptr) << k.file;
+    EXPECT_EQ(model->type, k.type) << k.file;
+    if (k.type == OT_GROUP) {
+      EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(model)->members.count, k.members);
+    }
+    obj_destroy(model, nullptr);
+  }
+  CONTOUR c{};
+  ASSERT_EQ(furn_elem_seams.files.load_contour("End.j7", &c), 1);
+  EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
+  cnt_free_points(&c);
+  EXPECT_EQ(furn_elem_seams.files.load_contour("none.j7", &c), 0);
+}
+
 TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
   // A file of one body, a file of four lines, none.
   const D_POINT sizes{700, 400, 19}, corner{0, 0, 0};
