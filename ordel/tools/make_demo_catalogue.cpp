@@ -5,6 +5,8 @@
 //   *.text   "file: PATH", then the lines of a text file (Windows-1251, CR LF);
 //   profiles.list  "PATH X0 Y0 WIDTH HEIGHT" lines: a scene file holding the
 //            outline of that rectangle (a profile section);
+//   models.list  "PATH | X Y Z" lines: a scene file holding one box body of
+//            those sizes from the origin (a model the module inserts);
 //   *.report "file: PATH", "title: TEXT", "export: 0|1", "select: NAME ...",
 //            then its columns in order: "attribute: NAME" (the scene's
 //            definition of that name), "number: LABEL WIDTH DECIMALS | EXPR"
@@ -353,6 +355,27 @@ bool write_furniture(const std::filesystem::path& source, const std::string& roo
   return true;
 }
 
+bool write_models(const std::filesystem::path& source, const std::string& root) {
+  for (const std::string& line : lines_of(source)) {
+    if (trim(line).empty()) continue;
+    const std::vector<std::string> parts = split(line);
+    D_POINT size{};
+    if (parts.size() != 2 || std::sscanf(parts[1].c_str(), "%lf %lf %lf", &size.x, &size.y, &size.z) != 3)
+      return fail(source.string() + ": " + line);
+    const std::string path = root + parts[0];
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const D_POINT corner{0, 0, 0};
+    std::int32_t count = 0;
+    int ok = sample_model_setup();
+    ENT_HEADER* body = ok ? solid_make_box(&size, &corner, nullptr) : nullptr;
+    if (body) lst_append_in_slot(0, &scene_state.scene_objects, body);
+    ok = body && scene_save(plat::utf8_to_cp1251(path).c_str(), 0, &count, nullptr, nullptr, nullptr);
+    sample_model_free();
+    if (!ok) return fail(path + ": not written");
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,6 +395,7 @@ int main(int argc, char** argv) {
                     : ext == ".report" ? write_report(s, root)
                     : s.filename() == "profiles.list" ? write_profiles(s, root)
                     : s.filename() == "furniture.list" ? write_furniture(s, root)
+                    : s.filename() == "models.list" ? write_models(s, root)
                                                        : true;
     if (!ok) return 1;
   }
