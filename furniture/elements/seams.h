@@ -40,8 +40,10 @@ struct FURN_ELEM_LOOK_SEAMS {
 };
 
 // The material records of the scene's material table: the section file a
-// material names (its text "S3"). Filled by the material records. Empty: no
-// material has a section file, so bands are plain rectangles.
+// material names (its text "S3"). Filled by the material records; until they
+// do, the module's start-up gives the catalogue item's text "S3"
+// (module_folders.h). Empty: no material has a section file, so bands are
+// plain rectangles.
 struct FURN_ELEM_MATERIAL_SEAMS {
   // 1 with the file's name as the catalogue stores it (at most 255 bytes).
   int (*section_file)(std::int32_t material, char name[256]);

@@ -17,6 +17,7 @@
 #include "commands/modelling/prim_solids.h"
 #include "core/msg/msg.h"
 #include "core/tests/test_env.h"
+#include "furniture/elements/item_params.h"
 #include "furniture/elements/module_folders.h"
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
@@ -226,6 +227,28 @@ TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
   ASSERT_EQ(section_contour_from_file("cornice.j7", &c), 1);
   EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
   cnt_free_points(&c);
+}
+
+// At start-up a material's section file is the catalogue item's text "S3"
+// (a number there, or no text, names none).
+TEST_F(SectionBodiesTest, SectionFilesOfMaterialsFromTheCatalogueItems) {
+  write_outline("Sections/Cornice.j7");
+  furn_elem_seams.items.item_param = [](std::int32_t item, const char* name, int* kind, double* number,
+                                        std::string* text) {
+    if (std::strcmp(name, "S3") != 0 || item < 7 || item > 8) return 0;
+    *kind = item == 7 ? ITEM_PARAM_TEXT : ITEM_PARAM_NUMBER;
+    *text = "sections/cornice.j7";
+    *number = 3;
+    return 1;
+  };
+  module_folders_install();
+  EXPECT_GT(profile_section_body(7), 0);
+  for (const std::int32_t material : {8, 9}) {
+    char name[256] = "x";
+    EXPECT_EQ(furn_elem_seams.materials.section_file(material, name), 0) << material;
+    EXPECT_STREQ(name, "") << material;
+    EXPECT_EQ(profile_section_body(material), -1) << material;
+  }
 }
 
 // The data folder's files of the end shapes: a model file's one object, or
