@@ -25,6 +25,7 @@ namespace balustrade_work {
 
 constexpr int kZeroStep = 29347;
 constexpr const char* kDefaultModel = "Baluster.j7";
+constexpr int kMsgNoModel = 12529;  // the model file is not there
 
 // Owns what is built until it is handed over as one group.
 struct Parts {
@@ -60,8 +61,13 @@ std::string model_name(std::int32_t list_id) {
 ENT_HEADER* baluster(std::int32_t list_id) {
   const auto& folder_of = furn_elem_seams.folders.data_folder;
   const std::string folder = folder_of ? folder_of() : catmem_data_folder();
-  const auto path = plat::find_data_file(folder, plat::cp1251_to_utf8(model_name(list_id)));
-  if (!path || path->size() > 255) return nullptr;
+  const std::string name = model_name(list_id);
+  const auto path = plat::find_data_file(folder, plat::cp1251_to_utf8(name));
+  if (!path) {
+    msg_show(kMsgNoModel, (plat::utf8_to_cp1251(folder) + name).c_str(), 0);
+    return nullptr;
+  }
+  if (path->size() > 255) return nullptr;
   ENT_LIST inserted;
   lst_init(&inserted);
   const std::string file = plat::utf8_to_cp1251(*path);

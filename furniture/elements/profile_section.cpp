@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "furniture/catalogue/db_records.h"
+#include "core/msg/msg.h"
 #include "furniture/catalogue/requests.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/seams.h"
 #include "furniture/panels/section_files.h"
 #include "geom/curves/contour.h"
@@ -15,8 +17,12 @@
 #include "scene/objops/objops.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
+#include "platform/text/codepage.h"
 
 namespace {
+
+// A drawn section's file not found, or found and not a drawing.
+constexpr int kMsgNoFile = 12529, kMsgUnreadable = 5231;
 
 // The outlines run clockwise: each rounded corner is the clockwise arc of its
 // radius from where the outline is to the point.
@@ -99,10 +105,18 @@ CONTOUR* polygon(std::initializer_list<D_POINT> points, CONTOUR* out, double t) 
 int ProfileSectionContour(ProfileSection* p, CONTOUR* out) {
   const double t = geo_tolerance;
   if (p->kind == SECTION_DRAWN) {
-    const std::string folder = furn_elem_seams.folders.profile_folder ? furn_elem_seams.folders.profile_folder()
-                                                                       : section_folder();
+    const std::string folder = FindProfileSectionFolder(p->file.c_str());
+    if (folder.empty()) {
+      const std::string profiles =
+          furn_elem_seams.folders.profile_folder ? furn_elem_seams.folders.profile_folder() : section_folder();
+      msg_show(kMsgNoFile, plat::utf8_to_cp1251(profiles).append(p->file).c_str(), 0);
+      return 0;
+    }
     double w = 0, h = 0;
-    if (!section_drawing_contour(folder, p->file.c_str(), out, &w, &h)) return 0;
+    if (!section_drawing_contour(folder, p->file.c_str(), out, &w, &h)) {
+      msg_show(kMsgUnreadable, plat::utf8_to_cp1251(folder).append(p->file).c_str(), 0);
+      return 0;
+    }
     p->W = w, p->H = h;
     return 1;
   }

@@ -9,9 +9,12 @@
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
 #include "core/files/fileio.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/artexport.h"
 #include "geom/model/o_slots.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -43,6 +46,19 @@ int MakeModulePath(char* destination, const char* file_name) {
   return 1;
 }
 
+int ModuleReportPath(char* destination, const char* report_name) {
+  destination[0] = '\0';
+  if (!report_name || !*report_name) return 0;
+  if (MakeModulePath(destination, report_name) && plat::file_exists(plat::cp1251_to_utf8(destination))) return 1;
+  const std::string installed = plat::utf8_to_cp1251(ModuleDataFolder()) + report_name;
+  if (installed.size() >= MODULE_PATH_SIZE || !plat::file_exists(plat::cp1251_to_utf8(installed))) {
+    destination[0] = '\0';
+    return 0;
+  }
+  std::memcpy(destination, installed.c_str(), installed.size() + 1);
+  return 1;
+}
+
 int WriteLineCRLF(const char* text, BFS* stream) {
   const std::size_t n = std::strlen(text);
   if (n && !bfs_write(stream, static_cast<std::uint32_t>(n), text)) return 0;
@@ -56,7 +72,7 @@ int WriteCustomScene(char* path, int all_objects) {
 
 int RunModuleReport(const char* output, const char* report_name, int all_objects) {
   char report[MODULE_PATH_SIZE];
-  if (!MakeModulePath(report, report_name)) return 0;
+  if (!ModuleReportPath(report, report_name)) return 0;
   return report_run_table_file(report, output, all_objects);
 }
 

@@ -20,6 +20,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/modeldb_schema.h"
 #include "furniture/model/seams.h"
@@ -109,12 +110,50 @@ class QuietMessages {
 
 // The library file's tokens: the title (lenient) and, when asked, the second
 // (strict). 1 passed, 0 the file does not open or a token fails.
+// The next value of a library file when it is a text in quotes ("\t" a tab,
+// "\x" the character x), blank lines, blanks and the comma between two values
+// passed over. Read without the macro evaluator: a library is also looked up
+// from inside a running expression (getprotomac), whose state an evaluation
+// would reset.
+bool next_text(LibFileReader* r, std::string* out) {
+  auto blanks = [r] {
+    while (r->line[r->scan] == ' ' || r->line[r->scan] == '\t') ++r->scan;
+  };
+  for (;;) {
+    blanks();
+    if (r->line[r->scan] == ',') {
+      if (r->at_line_start) return false;
+      ++r->scan;
+      blanks();
+    }
+    r->at_line_start = 0;
+    if (r->line[r->scan]) break;
+    if (r->line_start >= r->stream.length || !LibFileReaderNextLine(r)) return false;
+  }
+  if (r->line[r->scan] != '"') return false;
+  out->clear();
+  for (int at = r->scan + 1; r->line[at]; ++at) {
+    char c = r->line[at];
+    if (c == '"') {
+      r->scan = static_cast<std::int16_t>(at + 1);
+      return true;
+    }
+    if (c == '\\') {
+      if (!r->line[++at]) return false;
+      c = r->line[at] == 't' ? '\t' : r->line[at];
+    }
+    out->push_back(c);
+  }
+  return false;
+}
+
 int read_tokens(const char* path, bool both, std::string* title) {
   LibFileReader reader{};
   if (!exists(path) || !LibFileReaderOpen(&reader, path)) return 0;
-  int ok = LibFileReaderCheck(&reader, 1);
-  if (ok && title) *title = req_answer_text();
-  if (ok && both) ok = LibFileReaderCheck(&reader, 0);
+  std::string first, second;
+  int ok = next_text(&reader, &first);
+  if (ok && title) *title = first;
+  if (ok && both) ok = next_text(&reader, &second) && !second.empty();
   LibFileReaderClose(&reader);
   return ok;
 }
@@ -295,6 +334,12 @@ int LocateProtoLibrary(const char* name, char* destination, int ask) {
   char found[PROTO_PATH_SIZE] = "";
   if (FindProtoLibraryInHistory(file.c_str(), found, ask)) {
     copy_path(destination, found);
+    return 1;
+  }
+  // The module's own library, which the build puts beside the program.
+  const std::string own = plat::utf8_to_cp1251(ModuleProtoFolder()) + file;
+  if (CheckProtoLibraryFiles(own.c_str(), 0)) {
+    copy_path(destination, own);
     return 1;
   }
   if (ask) {

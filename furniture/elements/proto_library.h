@@ -52,7 +52,8 @@ int ProtoLibInfo(const char* path, char* title);
 // 1 with its path.
 int FindProtoLibraryInHistory(const char* file_name, char* destination, int check);
 // A library by its file name (".ptl" added when it has none): the current
-// library, else the history, else (ask 1) the name itself and then the
+// library, else the history, else the module's own library folder
+// (ModuleProtoFolder), else (ask 1) the name itself and then the
 // file prompt 16298 unless a macro feeds the command line. 12727 with the
 // name when nothing is found; a prompt left with another answer than 3 or 2
 // gives 0 without a message.

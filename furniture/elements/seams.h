@@ -40,16 +40,19 @@ struct FURN_ELEM_LOOK_SEAMS {
 };
 
 // The material records of the scene's material table: the section file a
-// material names (its text "S3"). Filled by the material records. Empty: no
-// material has a section file, so bands are plain rectangles.
+// material names (its text "S3"). Filled by the material records; until they
+// do, the module's start-up gives the catalogue item's text "S3"
+// (module_folders.h). Empty: no material has a section file, so bands are
+// plain rectangles.
 struct FURN_ELEM_MATERIAL_SEAMS {
   // 1 with the file's name as the catalogue stores it (at most 255 bytes).
   int (*section_file)(std::int32_t material, char name[256]);
 };
 
 // The module frame's data folders. Filled by the module's start-up with its
-// configured folders. Empty: drawn profile sections are looked for beside
-// the current scene.
+// configured folders (module_folders.h). Drawn sections are looked for beside
+// the current scene first, then in the profile folder; empty: beside the
+// scene only.
 struct FURN_ELEM_FOLDER_SEAMS {
   // The folder of profile section files, with its trailing separator.
   std::string (*profile_folder)();

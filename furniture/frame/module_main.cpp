@@ -20,6 +20,7 @@
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/grips.h"
 #include "furniture/elements/cut_places.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
@@ -104,6 +105,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   room_install();
   proto_param_install();
   project_files_install();
+  module_folders_install();
   proto_library_install();
   proto_library_paths_install();
   proto_build_install();

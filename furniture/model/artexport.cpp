@@ -15,6 +15,7 @@
 #include "core/text/textutil.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/requests.h"
+#include "furniture/elements/project_files.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/model/modeldb_write.h"
 #include "furniture/model/prod_tables.h"
@@ -62,9 +63,10 @@ struct ArtKeys {
   }
 };
 
-int art_report(const std::string& output, const std::string& root, const char* report) {
-  std::error_code ec;
-  if (!std::filesystem::exists(art_fs(root + report), ec)) return 0;
+// A report of the root folder, else the one installed beside the program.
+int art_report(const std::string& output, const char* report) {
+  char definition[MODULE_PATH_SIZE];
+  if (!ModuleReportPath(definition, report)) return 0;
   if (!furn_model_seams.exports.run_report) {
     art_skipped(report);
     return 1;
@@ -131,11 +133,12 @@ int art_write_set(const std::string& root, std::vector<MODEL_EXPORT_VIEW>* views
   art_delete(root + "ORDEL.MPR");
   art_delete(root + "IX_NUnit.NDX");
   std::error_code ec;
-  if (!std::filesystem::exists(art_fs(root + "Ordel.exd"), ec)) {
+  char definition[MODULE_PATH_SIZE];
+  if (!ModuleReportPath(definition, "Ordel.exd")) {
     msg_show(kMsgMissing, "Ordel.exd", 0);
     return 0;
   }
-  if (!art_report(custom(".dbf"), root, "Ordel.exd")) return 0;
+  if (!art_report(custom(".dbf"), "Ordel.exd")) return 0;
   if (!art_write_step(x.fill_custom_table, custom(".dbf"), "FillCustomTable")) return 0;
   if (!art_write_step(x.link_custom_units, custom(".dbf"), "LinkCustomUnits")) return 0;
   art_delete(custom(".dst"));
@@ -148,10 +151,10 @@ int art_write_set(const std::string& root, std::vector<MODEL_EXPORT_VIEW>* views
   if (x.write_custom_param_table) x.write_custom_param_table();
   else art_skipped("WriteCustomParamTable");
   // Their results do not count: a missing definition leaves its output unwritten.
-  art_report(custom(".dsk"), root, "ZIROVO.EXD");
-  art_report(custom(".dsc"), root, "ORDELC.EXD");
-  art_report(custom(".dss"), root, "ORDELS.EXD");
-  art_report(custom(".dsr"), root, "ORDELR.EXD");
+  art_report(custom(".dsk"), "ZIROVO.EXD");
+  art_report(custom(".dsc"), "ORDELC.EXD");
+  art_report(custom(".dss"), "ORDELS.EXD");
+  art_report(custom(".dsr"), "ORDELR.EXD");
   if (!art_write_step(&art_unit_out, root + "BOutTbl.dbf", "BOutTbl") ||
       !art_write_step(x.write_proto_param_table, root + "POutTbl.dbf", "WriteProtoParamTable") ||
       !art_write_step(&art_long_out, root + "LOutTbl.dbf", "LOutTbl") ||

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
@@ -34,7 +35,11 @@ struct Load {
   explicit Load(const char* name, const std::string& folder = section_folder()) {
     lst_init(&list);
     if (!name || !*name || std::strlen(name) > 255) return;
-    const auto path = plat::find_data_file(folder, plat::cp1251_to_utf8(name));
+    const std::string stored = plat::cp1251_to_utf8(name);
+    auto path = plat::find_data_file(folder, stored);
+    // The module's own drawings when the project has none of that name.
+    if (!path && furn_elem_seams.folders.profile_folder)
+      path = plat::find_data_file(furn_elem_seams.folders.profile_folder(), stored);
     if (!path) return;
     D_POINT box[2]{};
     ok = scene_load_file(plat::utf8_to_cp1251(*path).c_str(), &box[0], &box[1], nullptr, nullptr, &list, nullptr,
@@ -112,6 +117,11 @@ int section_contour_placed(const char* name, CONTOUR* out) {
   contour_turn(out, std::numbers::pi / 2);
   mat4_identity(&out->placement);
   return 1;
+}
+
+int section_contour_in_folder(const std::string& folder, const char* name, CONTOUR* out) {
+  Load load(name, folder);
+  return contour_of_load(load, out);
 }
 
 ENT_HEADER* section_group_from_file(const char* name) {

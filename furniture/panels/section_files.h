@@ -10,7 +10,8 @@ struct CONTOUR;
 struct ENT_HEADER;
 
 // Section files: scene files named by the catalogue, found below the current
-// scene's folder (each name component exact, else without regard to case).
+// scene's folder, else below the module's profile folder (each name component
+// exact, else without regard to case).
 // The file's curves as one contour moved to its first point, its first side
 // along +x; 1 with a new allocation in out.
 int section_contour_from_file(const char* name, CONTOUR* out);
@@ -23,6 +24,9 @@ int section_contour_placed(const char* name, CONTOUR* out);
 // extents. 1 with a new allocation in out.
 int section_drawing_contour(const std::string& folder, const char* name, CONTOUR* out, double* width,
                             double* height);
+// A contour file below the folder (the module's data folder): its curves as
+// one contour as drawn. 1 with a new allocation in out.
+int section_contour_in_folder(const std::string& folder, const char* name, CONTOUR* out);
 // All the file's objects in one new group (not in the scene); null when it
 // cannot be read.
 ENT_HEADER* section_group_from_file(const char* name);

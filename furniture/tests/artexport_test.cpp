@@ -15,6 +15,7 @@
 #include "furniture/elements/project_links.h"
 #include "furniture/elements/project_views.h"
 #include "furniture/elements/seams.h"
+#include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "furniture/tests/modeldb_fixture.h"
@@ -99,9 +100,12 @@ TEST_F(ArtExportTest, WritesTheSetAndItsMarker) {
 
 TEST_F(ArtExportTest, RefusedWithoutTheUnitTableReport) {
   element(nullptr, "100000");
-  // No unit table report: nothing written, an old marker gone.
+  // No unit table report, in the root folder nor installed beside the
+  // program: nothing written, an old marker gone.
+  plat::set_program_folder(art_test_root);
   put("ORDEL.MPR");
   EXPECT_EQ(ArtExport(), 0);
+  plat::set_program_folder("");
   EXPECT_FALSE(has("ORDEL.MPR"));
   EXPECT_FALSE(has("BOutTbl.dbf"));
   EXPECT_FALSE(has("NewCustom.MDB"));

@@ -26,6 +26,7 @@
 #include "geom/model/scene_state.h"
 #include "scene/file/scene_body.h"
 #include "scene/tools/sample_scene.h"
+#include "platform/text/codepage.h"
 #include "testing/temp_folder.h"
 
 namespace long_elements_test {
@@ -259,9 +260,11 @@ TEST_F(LongElementsTest, BalustradeFailuresLeaveNothing) {
   d.rail.dims[RAIL_STEP] = 0;
   EXPECT_EQ(BalustradeBuildStraight(&d, 1500), nullptr);
   EXPECT_EQ(lines.size(), 1u);
-  // No model file, then a rail material that is no profile.
+  // No model file (said with its path), then a rail material that is no profile.
   d = rail_desc();
   EXPECT_EQ(BalustradeBuildStraight(&d, 1500), nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(plat::utf8_to_cp1251(data_folder) + "Baluster.j7"), std::string::npos) << lines[1];
   save_baluster("Baluster.j7");
   d.rail.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   EXPECT_EQ(BalustradeBuildStraight(&d, 1500), nullptr);

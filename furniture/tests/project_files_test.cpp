@@ -16,6 +16,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "geom/model/o_slots.h"
 #include "input/select/sel_list.h"
+#include "platform/files/paths.h"
 #include "furniture/tests/proto_fixture.h"
 
 namespace {
@@ -91,12 +92,36 @@ TEST_F(ProjectFilesTest, TheCustomSceneHoldsEveryObjectOrTheSelection) {
   }
 }
 
+// A report of the root folder (a project's own) comes first, then the one
+// installed beside the program; neither gives 0 and an empty path.
+TEST_F(ProjectFilesTest, ModuleReportsFromTheRootFolderThenTheProgramFolder) {
+  const std::string program = folder_.str() + "program/";
+  std::filesystem::create_directories(program);
+  plat::set_program_folder(program);
+  std::ofstream(program + "Ordel.exd") << "installed";
+  std::ofstream(program + "ORDELC.EXD") << "installed";
+  std::ofstream(g_module + "Ordel.exd") << "own";
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  for (const Case& c : {Case{"Ordel.exd", g_module + "Ordel.exd"}, Case{"ORDELC.EXD", program + "ORDELC.EXD"},
+                        Case{"ORDELS.EXD", ""}, Case{"", ""}}) {
+    char path[MODULE_PATH_SIZE] = "x";
+    EXPECT_EQ(ModuleReportPath(path, c.name), c.path.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(std::string(path), c.path) << c.name;
+  }
+  plat::set_program_folder("");
+}
+
 TEST_F(ProjectFilesTest, AModuleReportMissingFromTheRootFolderIsQuiet) {
+  plat::set_program_folder(folder_.str());  // no installed one either
   shown();
   const std::string out = folder_.str() + "CUSTOM.dbf";
   EXPECT_EQ(RunModuleReport(out.c_str(), "Ordel.exd", 1), 0);
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(std::filesystem::exists(out));
+  plat::set_program_folder("");
 }
 
 }  // namespace

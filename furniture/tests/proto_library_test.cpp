@@ -11,18 +11,25 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/app/seams.h"
 #include "core/binding/dbbind.h"
 #include "frame/commands/cmdreg.h"
 #include "core/text/textutil.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/elements/seams.h"
 #include "furniture/model/modeldb_schema.h"
+#include "furniture/model/seams.h"
 #include "furniture/room/room_seams.h"
 #include "furniture/room/wall_body.h"
 #include "furniture/room/wall_record.h"
 #include "furniture/tests/modeldb_fixture.h"
 #include "furniture/tests/proto_fixture.h"
+#include "macro/value.h"
+#include "platform/files/paths.h"
+#include "render/pictures/pictures.h"
+#include "ui/dialogs/ptl_history.h"
 
 namespace {
 
@@ -131,6 +138,38 @@ TEST_F(ProtoLibraryTest, ALibraryIsFoundByTheCurrentPathTheHistoryItsNameOrThePr
   EXPECT_EQ(g_located, kitchen);
   EXPECT_EQ(std::string(app_record ? app_record->proto_folder : ""), app_record ? folder_.str() + "one/" : "");
   cmd_set_handler(202, nullptr);
+}
+
+// The module's own library beside the program comes after the history, and
+// its folder reaches a macro expression that goes on after the lookup (the
+// menu's report items: GetProtoMac("Vevor.ptl")+"Sp_det2.mac").
+TEST_F(ProtoLibraryTest, TheModulesOwnLibraryIsFoundBesideTheProgram) {
+  plat::set_program_folder(folder_.str() + "program/");
+  const std::string own = library("program/Data/Proto/", "Vevor", "\"Модуль\", \"Расчёты\"");
+  // The install's other slots are given back afterwards.
+  const ARRAY_BUILTIN_SEAMS kept_array = array_builtin_seams;
+  const FURN_MODEL_SEAMS kept_model = furn_model_seams;
+  const FURN_ELEM_SEAMS kept_elem = furn_elem_seams;
+  const auto kept_pictures = pictures_seams;
+  const auto kept_history = ptl_history_seams;
+  proto_library_install();
+  EXPECT_EQ(located("Vevor", 0), own);
+  EXPECT_EQ(located("Other", 0), "<none>");
+  // The folder is read while an expression is running: the evaluator's place
+  // in it stays where it was.
+  static const char running[] = "+\"Sp_det2.mac\"";
+  mac_interp.pc = running;
+  char folder[PROTO_PATH_SIZE] = "";
+  ASSERT_EQ(array_builtin_seams.proto_library_folder("Vevor.ptl", folder), 1);
+  EXPECT_EQ(std::string(folder), folder_.str() + "program/Data/Proto/");
+  EXPECT_EQ(mac_interp.pc, running);
+  mac_interp.pc = nullptr;
+  array_builtin_seams = kept_array;
+  furn_model_seams = kept_model;
+  furn_elem_seams = kept_elem;
+  pictures_seams = kept_pictures;
+  ptl_history_seams = kept_history;
+  plat::set_program_folder("");
 }
 
 TEST_F(ProtoLibraryTest, AHistoryEntryWhoseFileHasGoneGivesWayToALaterOne) {

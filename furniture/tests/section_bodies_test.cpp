@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/modelling/prim_solids.h"
+#include "core/msg/msg.h"
 #include "core/tests/test_env.h"
+#include "furniture/elements/item_params.h"
+#include "furniture/elements/module_folders.h"
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
@@ -58,9 +62,9 @@ class SectionBodiesTest : public ::testing::Test {
   }
   // A 30 by 10 rectangle of four lines saved below the folder; the scene is
   // empty again afterwards.
-  void write_outline(const std::string& relative) {
+  void write_outline(const std::string& relative, double width = 30, double height = 10) {
     std::filesystem::create_directories(std::filesystem::path(folder_.str() + relative).parent_path());
-    ASSERT_EQ(outline_scene_fill(5, 7, 30, 10), 1);
+    ASSERT_EQ(outline_scene_fill(5, 7, width, height), 1);
     std::int32_t count = 0;
     ASSERT_EQ(scene_save((folder_.str() + relative).c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
     obj_destroy_list(&scene_state.scene_objects);
@@ -183,6 +187,108 @@ TEST_F(SectionBodiesTest, DrawnProfileSections) {
   EXPECT_DOUBLE_EQ(inner, 26);
   ProfileSection missing{SECTION_DRAWN, "Other.j7", 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(ProfileSectionContour(&missing, &c), 0);
+}
+
+// The module's folders as the start-up fills them: a project's own drawing
+// beside the scene comes before the module's of that name, a file only in
+// the profile folder is found there (by the section files too), and one in
+// neither is said with its path in the profile folder.
+TEST_F(SectionBodiesTest, DrawingsBesideTheSceneThenInTheProfileFolder) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  msg_state.msg_mute = 0;
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  static std::string profiles;
+  profiles = folder_.str() + "Profiles/";
+  module_folders_install();
+  furn_elem_seams.folders.profile_folder = [] { return profiles; };
+  write_outline("Profiles/Plinth.j7");
+  write_outline("Profiles/Cornice.j7");
+  write_outline("plinth.j7", 40, 12);
+  struct Case {
+    const char* file;
+    double width;  // 0: not found
+    std::string folder;
+  };
+  for (const Case& k : {Case{"Plinth.j7", 40, folder_.str()}, Case{"Cornice.j7", 30, profiles},
+                        Case{"None.j7", 0, ""}}) {
+    EXPECT_EQ(FindProfileSectionFolder(k.file), k.folder) << k.file;
+    ProfileSection p{SECTION_DRAWN, k.file, 0, 0, 0, 0, 0, 0};
+    CONTOUR c{};
+    EXPECT_EQ(ProfileSectionContour(&p, &c), k.width > 0 ? 1 : 0) << k.file;
+    EXPECT_NEAR(p.W, k.width, 1e-9) << k.file;
+    cnt_free_points(&c);
+  }
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state.msg_mute = 1;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(plat::utf8_to_cp1251(profiles) + "None.j7"), std::string::npos) << lines[0];
+  CONTOUR c{};
+  ASSERT_EQ(section_contour_from_file("cornice.j7", &c), 1);
+  EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
+  cnt_free_points(&c);
+}
+
+// At start-up a material's section file is the catalogue item's text "S3"
+// (a number there, or no text, names none).
+TEST_F(SectionBodiesTest, SectionFilesOfMaterialsFromTheCatalogueItems) {
+  write_outline("Sections/Cornice.j7");
+  furn_elem_seams.items.item_param = [](std::int32_t item, const char* name, int* kind, double* number,
+                                        std::string* text) {
+    if (std::strcmp(name, "S3") != 0 || item < 7 || item > 8) return 0;
+    *kind = item == 7 ? ITEM_PARAM_TEXT : ITEM_PARAM_NUMBER;
+    *text = "sections/cornice.j7";
+    *number = 3;
+    return 1;
+  };
+  module_folders_install();
+  EXPECT_GT(profile_section_body(7), 0);
+  for (const std::int32_t material : {8, 9}) {
+    char name[256] = "x";
+    EXPECT_EQ(furn_elem_seams.materials.section_file(material, name), 0) << material;
+    EXPECT_STREQ(name, "") << material;
+    EXPECT_EQ(profile_section_body(material), -1) << material;
+  }
+}
+
+// The data folder's files of the end shapes: a model file's one object, or
+// its objects in a group; a contour file's curves; a missing file nothing.
+TEST_F(SectionBodiesTest, ModelsAndContoursOfTheDataFolder) {
+  static std::string data;
+  data = folder_.str() + "Data/";
+  module_folders_install();
+  furn_elem_seams.folders.data_folder = [] { return data; };
+  write_outline("Data/End.j7");
+  const D_POINT sizes{50, 40, 30}, corner{0, 0, 0};
+  ENT_HEADER* box = solid_make_box(&sizes, &corner, nullptr);
+  ASSERT_NE(box, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, box);
+  std::int32_t count = 0;
+  ASSERT_EQ(scene_save((data + "knob.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  obj_destroy_list(&scene_state.scene_objects);
+  struct Case {
+    const char* file;
+    int type;  // -1: nothing
+    std::int32_t members;
+  };
+  for (const Case& k : {Case{"KNOB.j7", OT_BREP, 0}, Case{"end.j7", OT_GROUP, 4}, Case{"none.j7", -1, 0}}) {
+    ENT_HEADER* model = furn_elem_seams.files.load_model(k.file);
+    if (k.type < 0) {
+      EXPECT_EQ(model, nullptr) << k.file;
+      continue;
+    }
+    ASSERT_NE(model, nullptr) << k.file;
+    EXPECT_EQ(model->type, k.type) << k.file;
+    if (k.type == OT_GROUP) {
+      EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(model)->members.count, k.members);
+    }
+    obj_destroy(model, nullptr);
+  }
+  CONTOUR c{};
+  ASSERT_EQ(furn_elem_seams.files.load_contour("End.j7", &c), 1);
+  EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
+  cnt_free_points(&c);
+  EXPECT_EQ(furn_elem_seams.files.load_contour("none.j7", &c), 0);
 }
 
 TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
