@@ -196,10 +196,15 @@ int run_step(PanelDesc* d, int step) {
 }
 
 // Only panel groups (those with a tag-61 blob) are offered: the picked
-// object's nearest one, so that a side of a cabinet gives its own panel.
+// object's nearest one, so that a side of a cabinet gives its own panel; a
+// group holding one panel group alone (a catalogue product's panel) gives it.
 ENT_HEADER* panel_pick_filter(ENT_HEADER* picked) {
-  for (ENT_HEADER* o = picked; o; o = o->owner)
+  for (ENT_HEADER* o = picked; o; o = o->owner) {
     if (IsObjBlob61(o)) return o;
+    if (o->type != OT_GROUP) continue;
+    ENT_HEADER* only = ent_data_as<COMPOSITE_DATA>(o)->members.first;
+    if (only && !only->links[0].next && IsObjBlob61(only)) return only;
+  }
   return nullptr;
 }
 
