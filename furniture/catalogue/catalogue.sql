@@ -201,7 +201,7 @@ INSERT INTO TTemplAttrs VALUES (5, 'Article', 'Артикул', 0, 25, 40);
 INSERT INTO TAttributes VALUES (100, 1, '0', '');
 INSERT INTO TAttributes VALUES (100, 2, '0', '');
 INSERT INTO TAttributes VALUES (100, 3, '"ШК-600"', '');
-INSERT INTO TAttributes VALUES (100, 4, '"010100"', '');
+INSERT INTO TAttributes VALUES (100, 4, '"000100"', '');
 INSERT INTO TAttributes VALUES (100, 5, 'gArticle', '');
 INSERT INTO TConsts VALUES (2, 'gArtPrompt', 'Описание изделия', 5, 'Шкаф; 600 мм');
 INSERT INTO TMsg VALUES (1, 'Предупреждение');
