@@ -15,7 +15,6 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
-#include "geom/surface/outline_steps.h"
 #include "macro/builtins.h"
 #include "scene/panel/pnl_registry.h"
 
@@ -37,31 +36,6 @@ std::int32_t side_code(int side) {
   std::int32_t code = 0;
   std::memcpy(&code, P().outline.data() + kSideOffset + kSideBytes * side, 4);
   return code;
-}
-
-// The outline again from its parameters: through its shape's generator when
-// one is registered, else as a stored contour of its corners.
-int outline_rebuild(PanelDesc* d) {
-  if (d->outline_kind == PANEL_FREE) return 0;
-  if (pnl_generator_find(d->outline_kind)) {
-    if (!pnl_shape_params_check(d->outline_kind, PANEL_OUTLINE_PARAMS, d->outline.data())) return 0;
-    const std::int32_t item = pnl_base_set_from_params(&d->section, d->outline_kind, PANEL_OUTLINE_PARAMS, d->outline.data());
-    if (item <= 0) return 0;
-    d->outline_item = item;
-    return 1;
-  }
-  double xy[8] = {0, 0, d->width(), 0, d->width(), d->height(), 0, d->height()};
-  if (d->outline_kind == PANEL_FOUR_POINTS)
-    for (int i = 0; i < 8; ++i) xy[i] = panel_outline_get(d, kQuad + 8 * i);
-  CONTOUR outline{};
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{xy[0], xy[1], 0}, {xy[2], xy[3], 0}, {xy[4], xy[5], 0}, {xy[6], xy[7], 0}});
-  if (!o.take(&outline)) return 0;
-  const std::int32_t item = pnl_base_set_from_params(&d->section, kStoredContour, 0, &outline);
-  cnt_free_points(&outline);
-  if (item <= 0) return 0;
-  d->outline_item = item;
-  return 1;
 }
 
 // Side texts of holes and grooves; -1 for a text that names none.
@@ -260,18 +234,7 @@ double get_par(int n, const MacArr& a) {
 
 // --- SetPan6Par
 
-double set_new() {
-  panel_buffer_load(nullptr);  // initialised and marked loaded
-  PanelDesc& d = P();
-  d.set_size(1000, 1000);
-  d.outline_kind = PANEL_RECT;
-  d.shape = PANEL_RECT;
-  d.colour_mode = 12;
-  PanelDescSetThickness(&d, 16);
-  if (!outline_rebuild(&d)) return -1;
-  PanelDescSetMaterial(&d, d.material);
-  return d.outline_item;
-}
+double set_new() { return panel_buffer_new(); }
 
 // Bands of n = 3 (the outline) and n = 10 (any item): from element `from` on.
 double set_band(const MacArr& a, int from, std::int32_t item) {
@@ -316,7 +279,7 @@ double set_outline_values(int n, const MacArr& a) {
       panel_outline_put(&d, first + 8 * i, v[i]);
     }
   }
-  return outline_rebuild(&d) ? 1 : -1;
+  return PanelDescRebuildOutline(&d) ? 1 : -1;
 }
 
 // Type 1: a closed contour object becomes the outline, in its own plane,
@@ -427,7 +390,7 @@ double set_type(const MacArr& a) {
   }
   d.shape = type;
   d.outline_kind = type == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
-  if (!outline_rebuild(&d)) return -1;
+  if (!PanelDescRebuildOutline(&d)) return -1;
   if (type != PANEL_BENT_ARC && type != PANEL_BENT_RUNS) return 1;
   const std::int32_t bend = panel_bend_item(&d.bent);
   return bend > 0 && pnl_assign_add_by_treatment(&d.section, 0, 0, bend) > 0 ? 1 : -1;

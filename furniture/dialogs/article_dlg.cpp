@@ -376,6 +376,8 @@ void CTObjArticleDlg::ShowMembership(const std::string& article, const std::stri
   plat::TmplDialog& d = *d_;
   if (!sets_exist_) return;
   if (kind != 0 && kind != 3) {
+    // No marks of the article shown before stay behind the hidden grid.
+    for (int r = 1; r < sets_.GetRowCount(); ++r) sets_.SetItemImage(r, 3, 2);
     d.show(ART_ID_SETS, false);
     return;
   }

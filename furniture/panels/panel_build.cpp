@@ -182,6 +182,27 @@ void size_attributes(ENT_HEADER* group, PanelDesc* d, const PanelBandRecord& ban
   for (int i = 0; i < 5; ++i) elem_attr_set_number(group, names[i], values[i]);
 }
 
+// The panel group around a new Panel object: its bodies named, its sizes,
+// material and bands as attributes, the description as its blob.
+ENT_HEADER* group_panel(ENT_HEADER* panel, PanelDesc* d, const PanelBandRecord& bands, int curved) {
+  ENT_LIST one;
+  lst_init(&one);
+  lst_append(&one, panel);
+  ENT_HEADER* group = omod_group_take(&one);
+  if (!group) {
+    obj_destroy(panel, nullptr);
+    return nullptr;
+  }
+  name_bodies(group);
+  size_attributes(group, d, bands);
+  if (curved) elem_attr_set_flag(group, "CurveBand", 1);
+  if (!PanelDescToBlob(group, d)) {
+    obj_destroy(group, nullptr);
+    return nullptr;
+  }
+  return group;
+}
+
 // The colour of a body's common-colour walk: -1 none yet, -2 mixed.
 template <class Get>
 int common_value(ENT_HEADER* object, int none, Get get) {
@@ -302,23 +323,16 @@ ENT_HEADER* PanelDescMakeObject(PanelDesc* d, const std::int32_t* material) {
     return x.face != y.face ? x.face < y.face : x.key < y.key;
   });
   PanelApplyMaterial(panel, material, d);
-  ENT_LIST one;
-  lst_init(&one);
-  lst_append(&one, panel);
-  ENT_HEADER* group = omod_group_take(&one);
-  if (!group) {
-    obj_destroy(panel, nullptr);
-    return nullptr;
-  }
-  name_bodies(group);
-  size_attributes(group, d, bands);
-  if (curved) elem_attr_set_flag(group, "CurveBand", 1);
-  if (!PanelDescToBlob(group, d)) {
-    obj_destroy(group, nullptr);
-    return nullptr;
-  }
-  obj_transform_tree(group, &d->placement);
+  ENT_HEADER* group = group_panel(panel, d, bands, curved);
+  if (group) obj_transform_tree(group, &d->placement);
   return group;
+}
+
+ENT_HEADER* PanelDescWrapBody(ENT_HEADER* panel, PanelDesc* d) {
+  if (!panel) return nullptr;
+  PanelBandRecord bands;
+  const int curved = PanelBandIds(d, &bands);
+  return group_panel(panel, d, bands, curved);
 }
 
 int IsPanelOrientation(int value) {

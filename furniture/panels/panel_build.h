@@ -47,6 +47,10 @@ int PanelBandIds(PanelDesc* d, PanelBandRecord* out);
 // made is taken off), the butts get their treatments on their elements and
 // the slots their cuts; the description keeps these.
 ENT_HEADER* PanelDescMakeObject(PanelDesc* d, const std::int32_t* material);
+// A Panel object built elsewhere (the parameter-set panel) made the same
+// panel group with the description's values. The group, or null with the
+// panel destroyed.
+ENT_HEADER* PanelDescWrapBody(ENT_HEADER* panel, PanelDesc* d);
 // Orientation 11 vertical across (turned about y, moved by the thickness
 // along x), 12 horizontal, 13 and 14 frontal (13 moved down by the
 // thickness); a point moves it there; all in the current user coordinates.

@@ -195,10 +195,17 @@ int run_step(PanelDesc* d, int step) {
   return ask_corner(d, (step - 22) / 5, (step - 22) % 5, prompt);
 }
 
-// Only panel groups (those with a tag-61 blob) are offered.
+// Only panel groups (those with a tag-61 blob) are offered: the picked
+// object's nearest one, so that a side of a cabinet gives its own panel; a
+// group holding one panel group alone (a catalogue product's panel) gives it.
 ENT_HEADER* panel_pick_filter(ENT_HEADER* picked) {
-  ENT_HEADER* top = picked ? obj_root(picked) : nullptr;
-  return top && IsObjBlob61(top) ? top : nullptr;
+  for (ENT_HEADER* o = picked; o; o = o->owner) {
+    if (IsObjBlob61(o)) return o;
+    if (o->type != OT_GROUP) continue;
+    ENT_HEADER* only = ent_data_as<COMPOSITE_DATA>(o)->members.first;
+    if (only && !only->links[0].next && IsObjBlob61(only)) return only;
+  }
+  return nullptr;
 }
 
 ENT_HEADER* pick_panel() {
@@ -362,7 +369,9 @@ void show_again(ENT_HEADER* object) {
 // ---- Steps of the new-panel option
 
 int create_panel() {
-  if (!panel_buffer_loaded()) {
+  // On a fresh start the current panel is the built-ins' new one.
+  if (!panel_buffer_loaded() && panel_buffer_new() < 0) {
+    panel_buffer_release();
     show_not_filled("ObPanel Create ...");
     return 0;
   }

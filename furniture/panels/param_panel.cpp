@@ -18,6 +18,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/panels/draft.h"
 #include "furniture/panels/form_finish.h"
+#include "furniture/panels/panel_build.h"
 #include "furniture/panels/param_values.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tobj/tobj_lookup.h"
@@ -486,15 +487,27 @@ int BuildPanelFromParams() {
       draft_build(&d, 0);
       return 0;
     }
-  ENT_HEADER* panel = draft_build(&d, 1);
-  if (!panel) return 0;
-  ApplyPanelMaterials(panel, &material);
+  ENT_HEADER* body = draft_build(&d, 1);
+  if (!body) return 0;
+  ApplyPanelMaterials(body, &material);
   MAT4 m;
   if (!orientation(p, &m)) {
     param_report_wrong(kCaptionPanel, number_text(p.type), "TypePan");
-    obj_destroy(panel, nullptr);
+    obj_destroy(body, nullptr);
     return 0;
   }
+  // A panel group as the panel menu makes one, so that the menu edits it and
+  // the exports read its sizes.
+  PanelDesc desc;
+  desc.material = material.material;
+  PanelDescSetThickness(&desc, p.t);
+  desc.direction = material.grain_angle;
+  desc.shape = desc.outline_kind = PANEL_RECT;
+  std::copy(p.block, p.block + kPlateBytes, desc.outline.begin());
+  desc.outline_item = base;
+  ENT_HEADER* panel = PanelDescWrapBody(body, &desc);
+  if (!panel) return 0;
+  elem_attr_set_text(panel, "FurnType", p.type == 11 ? "010200" : p.type == 12 ? "010100" : "010300");
   const D_POINT at{p.coor[0], p.coor[1], p.coor[2]};
   mat4_translate(&m, &at);
   MAT4 from_ucs;

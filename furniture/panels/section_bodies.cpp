@@ -22,6 +22,7 @@
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/solid_state.h"
 #include "geom/surface/extrude_prism.h"
+#include "geom/surface/outline_steps.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "scene/blocks/blockdefs.h"
@@ -303,6 +304,45 @@ std::int32_t panel_buffer_load(ENT_HEADER* object) {
   buffer_loaded = true;
   if (!object || object->type != OT_GROUP || !PanelDescFromObject(object, &panel_buffer, 0)) return -1;
   return panel_buffer.outline_item;
+}
+
+std::int32_t panel_buffer_new() {
+  panel_buffer_load(nullptr);
+  PanelDesc& d = panel_buffer;
+  d.set_size(1000, 1000);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_RECT;
+  d.colour_mode = 12;
+  PanelDescSetThickness(&d, 16);
+  if (!PanelDescRebuildOutline(&d)) return -1;
+  PanelDescSetMaterial(&d, d.material);
+  return d.outline_item;
+}
+
+int PanelDescRebuildOutline(PanelDesc* d) {
+  constexpr int kQuad = 16;
+  constexpr std::int32_t kStoredContour = 1;
+  if (d->outline_kind == PANEL_FREE) return 0;
+  if (pnl_generator_find(d->outline_kind)) {
+    if (!pnl_shape_params_check(d->outline_kind, PANEL_OUTLINE_PARAMS, d->outline.data())) return 0;
+    const std::int32_t item =
+        pnl_base_set_from_params(&d->section, d->outline_kind, PANEL_OUTLINE_PARAMS, d->outline.data());
+    if (item <= 0) return 0;
+    d->outline_item = item;
+    return 1;
+  }
+  double xy[8] = {0, 0, d->width(), 0, d->width(), d->height(), 0, d->height()};
+  if (d->outline_kind == PANEL_FOUR_POINTS)
+    for (int i = 0; i < 8; ++i) xy[i] = panel_outline_get(d, kQuad + 8 * i);
+  CONTOUR outline{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{xy[0], xy[1], 0}, {xy[2], xy[3], 0}, {xy[4], xy[5], 0}, {xy[6], xy[7], 0}});
+  if (!o.take(&outline)) return 0;
+  const std::int32_t item = pnl_base_set_from_params(&d->section, kStoredContour, 0, &outline);
+  cnt_free_points(&outline);
+  if (item <= 0) return 0;
+  d->outline_item = item;
+  return 1;
 }
 
 void panel_shift_items(PanelDesc* panel, std::int32_t side, double x) {

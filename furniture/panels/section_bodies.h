@@ -82,3 +82,10 @@ void panel_buffer_release();
 // or -1 when the object is no panel group.
 std::int32_t panel_buffer_load(ENT_HEADER* object);
 extern PanelDesc panel_buffer;
+// A fresh current panel, loaded: a rectangle of 1000 by 1000, 16 thick. Its
+// outline item, or -1 when the outline cannot be made.
+std::int32_t panel_buffer_new();
+// The outline again from its parameters: through its shape's generator when
+// one is registered, else as a stored contour of its corners. 1, or 0 for a
+// free outline or one that cannot be made.
+int PanelDescRebuildOutline(PanelDesc* d);

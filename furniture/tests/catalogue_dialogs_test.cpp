@@ -106,12 +106,13 @@ TEST_F(CatalogueDialogsTest, TheBrowserListsWhatPassesTheFilters) {
     std::string width_min;  // as stored at OK
   };
   const std::vector<Case> cases = {
-      {"set 101 шк\npress 1\n", {"Тумба", "ШК600", "ШК800"}, "ШК600", ""},
-      // Width 700 to 900: the wider cabinet only, never the X-names.
-      {"check 434 1\nset 103 700\nset 104 900\npress 204\nset 101 ШК\npress 1\n", {"ШК800"}, "ШК800", "700"},
+      {"set 101 шк\npress 1\n", {"П600", "СЯ600", "Тумба", "ШВ600", "ШК600", "ШК800", "ШН400", "ШН600", "ШН800"},
+       "ШК600", ""},
+      // Width 700 to 900: the wider cabinets only, never the X-names.
+      {"check 434 1\nset 103 700\nset 104 900\npress 204\nset 101 ШК\npress 1\n", {"ШК800", "ШН800"}, "ШК800", "700"},
       // A bound that is no number is emptied and dropped: only the maximum counts.
-      {"check 434 1\nset 103 12abc\nset 104 700\npress 204\nset 101 ШК\npress 1\n", {"Тумба", "ШК600"}, "ШК600",
-       ""},
+      {"check 434 1\nset 103 12abc\nset 104 700\npress 204\nset 101 ШК\npress 1\n",
+       {"П600", "СЯ600", "Тумба", "ШВ600", "ШК600", "ШН400", "ШН600"}, "ШК600", ""},
       // The product filter (products by name: Cabinet, Side).
       {"check 432 1\nselect 231 1\npress 204\nset 101 Т\npress 1\n", {"Тумба"}, "Тумба", ""},
   };
@@ -208,12 +209,13 @@ TEST_F(CatalogueDialogsTest, EditModeMakesAndDeletesArticles) {
                    1),
             plat::IDOK);
   EXPECT_EQ(dialog_->Article(), "Новый");
-  EXPECT_EQ(rows("SELECT ArticleName, Width FROM TArticles WHERE ArticleCode = 4"), Rows({"Новый|500.0"}));
+  // The next code after the demo catalogue's last (25).
+  EXPECT_EQ(rows("SELECT ArticleName, Width FROM TArticles WHERE ArticleCode = 26"), Rows({"Новый|500.0"}));
   // Delete, answered yes: the row goes and the list no longer shows it.
   boxes_.ui().push_answers({plat::IDYES});
   ASSERT_EQ(browse("set 101 ШК8\npress 203\nesc\n", 1), plat::IDCANCEL);
   EXPECT_EQ(rows("SELECT count(Width) FROM TArticles WHERE ArticleCode = 3"), Rows({"0"}));
-  EXPECT_EQ(listed(), Rows({"Новый", "ШК600"}));
+  EXPECT_EQ(listed(), Rows({"Новый", "П600", "СЯ600", "ШВ600", "ШК600", "ШН400", "ШН600", "ШН800"}));
 }
 
 // The header editor writes one transaction; read back with the C API.
@@ -261,7 +263,7 @@ TEST_F(CatalogueDialogsTest, TheHeaderEditorRefusesAndRollsBack) {
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.last_text(), plat::c_format(txt_load(TXT_HEAD_TAKEN), "шк800"));
   EXPECT_EQ(name, "Новый");
-  EXPECT_EQ(rows("SELECT ArticleName, Height, Width, Depth, ArticlePrompt FROM TArticles WHERE ArticleCode = 4"),
+  EXPECT_EQ(rows("SELECT ArticleName, Height, Width, Depth, ArticlePrompt FROM TArticles WHERE ArticleCode = 26"),
             Rows({"Новый|700.0|500.0|400.0|NULL"}));
   EXPECT_EQ(std::stoi(count()), std::stoi(articles) + 1);
 

@@ -16,10 +16,12 @@
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/panels/draft.h"
+#include "furniture/panels/panel_desc.h"
 #include "furniture/tests/param_panel_fixture.h"
 #include "furniture/tobj/tobj_panel.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "platform/text/numfmt.h"
 
@@ -72,7 +74,14 @@ class ParamPanelTest : public furn_test::ParamSetTest {
     const int before = scene_count();
     EXPECT_EQ(BuildPanelFromParams(), expect);
     if (scene_count() == before) return nullptr;
-    return scene_state.scene_objects.last;
+    // A panel group as the panel menu makes one, holding the Panel object.
+    ENT_HEADER* group = scene_state.scene_objects.last;
+    EXPECT_TRUE(IsObjBlob61(group));
+    if (group->type != OT_GROUP) return group;
+    for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(group)->members.first; m; m = m->links[0].next)
+      if (m->type == OT_PANEL) return m;
+    ADD_FAILURE() << "no Panel object in the group";
+    return nullptr;
   }
   static D_POINT size_of(ENT_HEADER* panel) {
     D_POINT lo{}, hi{};
@@ -354,6 +363,13 @@ TEST_F(ParamPanelTest, TypePanTurnsThePlate) {
     EXPECT_NEAR(hi.z - lo.z, c.size.z, 1e-6) << c.type;
     EXPECT_NEAR(lo.x, 100, 1e-6) << c.type;
     EXPECT_NEAR(lo.z, 300, 1e-6) << c.type;
+    // The panel menu reads the group back: the plate's sizes, whatever the turn.
+    PanelDesc d;
+    ASSERT_TRUE(PanelDescFromObject(p->owner, &d, 0)) << c.type;
+    EXPECT_NEAR(d.width(), 720, 1e-6) << c.type;
+    EXPECT_NEAR(d.height(), 400, 1e-6) << c.type;
+    EXPECT_NEAR(d.thickness, 16, 1e-6) << c.type;
+    EXPECT_EQ(d.material, 40) << c.type;
   }
   // No orientation: said, nothing added.
   const int before = scene_count();

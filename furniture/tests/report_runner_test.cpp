@@ -171,7 +171,7 @@ TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3) {
     ASSERT_EQ(run.Run(tpl.c_str(), (dir_.str() + "cat").c_str()), 1) << last_error(run);
     std::int32_t pages = 0;
     run.engine().report()->get_PageCount(&pages);
-    EXPECT_EQ(pages, 3);  // title and one 40-line row, then a row a page, the last with the summary
+    EXPECT_EQ(pages, 9);  // title and one 40-line row, then a row a page (nine articles), the last with the summary
     first = page_text(run) + page_text(run, 2) + page_text(run, 3);
   }
   for (const char* part : {"Каталог", "ORD-600", "ШК600", "Полка 'Люкс'", "564", "ШК800"})

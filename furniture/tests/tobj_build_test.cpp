@@ -148,8 +148,9 @@ TEST_F(TObjBuildTest, TheDemoCabinetIsOneGroupOfFiveBoxes) {
   std::vector<char> value(ATTR_VALUE_MAX + 1);
   ASSERT_TRUE(obj_get_attr(blk_find_by_name("Article"), made_, value.data()));
   EXPECT_STREQ(value.data(), "ORD-600");
+  // A cabinet, not a sheet: the exports take it as a unit of its panels.
   ASSERT_TRUE(obj_get_attr(blk_find_by_name("FurnType"), made_, value.data()));
-  EXPECT_STREQ(value.data(), "010100");
+  EXPECT_STREQ(value.data(), "000100");
 }
 
 TEST_F(TObjBuildTest, ACallersShelfCountBuildsEachPass) {
