@@ -660,6 +660,8 @@ bool QtFrameHost::forward_typing(QWidget* receiver, QKeyEvent* key) {
   if (!command_window_ || !receiver || !key || receiver == command_window_ || command_window_->isAncestorOf(receiver))
     return false;
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  // Another child in front (a text editor) has typing of its own.
+  if (mdi_ && mdi_->activeSubWindow() && mdi_->activeSubWindow() != scene_sub_.data()) return false;
   const QString text = key->text();
   if (text.isEmpty() || text[0] < QChar(' ')) return false;
   // Widgets that take typing of their own keep it.

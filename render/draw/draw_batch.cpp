@@ -478,6 +478,11 @@ int views_changed() {
 
 void views_shown_reset() { g_shown_valid = false; }
 
+void views_shown_take() {
+  g_shown = views_shown_now();
+  g_shown_valid = true;
+}
+
 int views_redraw_changed() {
   // A paint that comes while something draws (a long drawing lets the queue
   // run) waits for the next one: the lists are half written.
