@@ -381,6 +381,22 @@ bool object_variable_wins(std::int16_t start, std::int32_t keyword_id) {
   return mac_find_var_record(name, &var, nullptr) && var.value.tag == MAC_OBJECT;
 }
 
+// A word that is no keyword of a prompt taking nothing else. Typed by the
+// user (not fed by a macro), a command word ends the running command and the
+// line runs as a command next: nothing else would leave such a prompt when
+// the input cannot press Esc (standard input).
+int refused_word(std::int16_t start) {
+  cmd_line.pc = start;
+  const int r = say(13121);
+  if (has(REQ_F_COMMAND | REQ_F_SECOND) || cmd_macro_feeds() || !req_loop_seams.queue_line) return r;
+  std::int16_t at = start;
+  if (cmd_scan_word(line(), &at, nullptr) == CMD_NO_MATCH) return r;
+  if (!req_loop_seams.queue_line(line() + start, nullptr)) return r;
+  cmd_line.line[0] = '\0';
+  cmd_line.pc = 0;
+  return REQ_BREAK;
+}
+
 // Items that begin with a letter or anything else the special characters leave.
 int other_item() {
   if (has(REQ_F_LABEL)) {
@@ -421,7 +437,7 @@ int other_item() {
         cmd_line.pc = start;
       } else {
         if (id != CMD_NO_MATCH) return keyword_result(id);
-        if (!takes_value) return say(13121);
+        if (!takes_value) return refused_word(start);
       }
     }
   }

@@ -1,9 +1,11 @@
 #include "frame/panels/toolbar_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frame/helpers/wnd_helpers.h"
@@ -557,6 +559,26 @@ std::intptr_t toolbar_sink(unsigned message, std::uintptr_t wparam, std::intptr_
   return 0;
 }
 
+// The status text of the button at an index (-1: none, the text cleared).
+void show_button_status(plat::ToolbarCtl& ctl, int index) {
+  const plat::TbButton* b = index >= 0 ? ctl.button(index) : nullptr;
+  char text[PANEL_TEXT_BUFFER] = "";
+  if (b && b->command > 0) menucmd_status_text_by_id(0xFFFFFFFFu, 0, b->command, text, sizeof text);
+  if (frame_seams.panels.status_text_show) frame_seams.panels.status_text_show(text);
+}
+
+// The button's tooltip followed by the key that gives its command: "Отрезок (Ctrl+L)".
+std::string tip_with_key(plat::ToolbarCtl& ctl, int x, int y) {
+  std::string text = ctl.tooltip(x, y);
+  const int index = ctl.hit_test(x, y);
+  const plat::TbButton* b = index >= 0 ? ctl.button(index) : nullptr;
+  if (text.empty() || !b) return text;
+  char key[64] = "";
+  if (const MENUCMD_ITEM* item = command_item(b->command); item && menucmd_key_text(item, key, sizeof key) > 0)
+    text += std::string(" (") + key + ")";
+  return text;
+}
+
 }  // namespace
 
 std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
@@ -592,13 +614,24 @@ std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, s
       plat::wnd_invalidate(window);
       return 0;
     }
-    case plat::WM_MOUSEMOVE:
+    case plat::WM_MOUSEMOVE: {
       if (!ctl) return 0;
       if (toolbar_right_press.command && toolbar_right_press.toolbar == window &&
           command_at(*ctl, lparam) != toolbar_right_press.command)
         release_right_press();
-      ctl->set_hot(ctl->hit_test(plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam)));
+      const int hot = ctl->hit_test(plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));
+      // The button the mouse came onto says in the status bar what it does.
+      if (hot != ctl->hot()) show_button_status(*ctl, hot);
+      ctl->set_hot(hot);
       return 0;
+    }
+    case plat::WM_TIPTEXT: {
+      auto* tip = reinterpret_cast<plat::TipText*>(lparam);
+      if (!ctl || !tip) return 0;
+      const std::string text = tip_with_key(*ctl, tip->x, tip->y);
+      std::snprintf(tip->text, sizeof tip->text, "%s", text.c_str());
+      return 1;
+    }
     case plat::WM_CAPTURECHANGED:
       if (toolbar_right_press.toolbar == window) release_right_press();
       return 0;
@@ -610,6 +643,7 @@ std::intptr_t toolbar_window_proc(plat::WindowHandle window, unsigned message, s
       return 0;
     }
     case plat::WM_MOUSELEAVE:
+      if (ctl && ctl->hot() >= 0) show_button_status(*ctl, -1);
       if (ctl) ctl->set_hot(-1);
       return 0;
     default:

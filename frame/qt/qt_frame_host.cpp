@@ -149,17 +149,18 @@ class KeyFilter final : public QObject {
     QtFrameHost* host = qt_frame_host();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!host || !host->window() || !widget || widget->window() != host->window()) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
     plat::KeyMessage message;
     message.key.vk = plat::qtui::vk_from_qt_key(key->key());
     message.key.ctrl = key->modifiers() & Qt::ControlModifier;
     message.key.alt = key->modifiers() & Qt::AltModifier;
     message.key.shift = key->modifiers() & Qt::ShiftModifier;
-    if (!message.key.vk) return false;
+    if (!message.key.vk) return plat::call_guarded("typing", [&] { return host->forward_typing(widget, key); });
     return plat::call_guarded("accelerator", [&] {
       if (menucmd_translate_accel(host->window(), message) != 0) return true;
       // F1 that no accelerator takes asks for the current topic's help.
-      if (message.key.vk != kVkF1 || message.key.ctrl || message.key.alt || message.key.shift) return false;
+      if (message.key.vk != kVkF1 || message.key.ctrl || message.key.alt || message.key.shift)
+        return host->forward_typing(widget, key);
       frame_on_help();
       return true;
     });
@@ -386,7 +387,8 @@ QtFrameHost::~QtFrameHost() { destroy_frame(); }
 bool QtFrameHost::create_frame(const char*, const char* title) {
   if (window_) return true;
   window_ = new FrameWindow(*this);
-  window_->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+  title_ = title ? title : "";
+  window_->setWindowTitle(plat::qtui::qstr(title_.c_str()));
   client_ = new QWidget(window_);
   window_->setCentralWidget(client_);
   if (auto* backend = qt_backend()) backend->set_main_window(window_);
@@ -414,12 +416,14 @@ bool QtFrameHost::create_frame(const char*, const char* title) {
   return true;
 }
 
-std::string QtFrameHost::frame_title() const {
-  return window_ ? plat::utf8_to_cp1251(window_->windowTitle().toStdString()) : std::string();
-}
+// The frame's own title: the window shows it joined with a maximised
+// child's ("Ordel - [s1.j7]"), which is the toolkit's and no part of it.
+std::string QtFrameHost::frame_title() const { return window_ ? title_ : std::string(); }
 
 void QtFrameHost::set_frame_title(const char* title) {
-  if (window_) window_->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+  if (!window_) return;
+  title_ = title ? title : "";
+  window_->setWindowTitle(plat::qtui::qstr(title_.c_str()));
 }
 
 void QtFrameHost::show_frame_maximized() {
@@ -482,6 +486,7 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   view->installEventFilter(new Watch(view, Watch::Scene, [] { frame_on_scene_layout(); }));
   sub->installEventFilter(new SceneCloser(sub, &closing_scene_));
   scene_sub_ = sub;
+  take_scene_focus();
   sub->showMaximized();
   return sub;
 }
@@ -619,6 +624,57 @@ void QtFrameHost::sync_command_window() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(command_window_);
   command_window_->show();
+  take_scene_focus();
+}
+
+namespace {
+
+// The Scene takes no typing: the focus it gets (a click activates its child)
+// goes back to the command window once the click is served.
+class SceneFocus final : public QObject {
+ public:
+  SceneFocus(QObject* parent, QPointer<QWidget> command_window) : QObject(parent), command_(std::move(command_window)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && command_)
+      QTimer::singleShot(0, command_, [to = command_] {
+        if (to && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) to->setFocus(Qt::OtherFocusReason);
+      });
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> command_;
+};
+
+}  // namespace
+
+void QtFrameHost::take_scene_focus() {
+  if (!command_window_ || !scene_sub_) return;
+  scene_sub_->installEventFilter(new SceneFocus(scene_sub_, command_window_));
+  if (QWidget* view = scene_sub_->widget()) view->installEventFilter(new SceneFocus(view, command_window_));
+}
+
+bool QtFrameHost::forward_typing(QWidget* receiver, QKeyEvent* key) {
+  if (!command_window_ || !receiver || !key || receiver == command_window_ || command_window_->isAncestorOf(receiver))
+    return false;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  // Another child in front (a text editor) has typing of its own.
+  if (mdi_ && mdi_->activeSubWindow() && mdi_->activeSubWindow() != scene_sub_.data()) return false;
+  const QString text = key->text();
+  if (text.isEmpty() || text[0] < QChar(' ')) return false;
+  // Widgets that take typing of their own keep it.
+  if (receiver->testAttribute(Qt::WA_InputMethodEnabled) || receiver->inherits("QAbstractSpinBox") ||
+      receiver->inherits("QComboBox") || receiver->inherits("QAbstractItemView") || receiver->inherits("QLineEdit") ||
+      receiver->inherits("QTextEdit") || receiver->inherits("QPlainTextEdit"))
+    return false;
+  // Only the focus widget's key (the filter sees it again at each parent).
+  if (QApplication::focusWidget() && receiver != QApplication::focusWidget()) return false;
+  command_window_->setFocus(Qt::OtherFocusReason);
+  QKeyEvent copy(key->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), static_cast<quint16>(key->count()));
+  QApplication::sendEvent(command_window_, &copy);
+  return true;
 }
 
 void QtFrameHost::sync_menu_bar() {

@@ -26,6 +26,7 @@ struct QT_FRAME_SEAMS {
 extern QT_FRAME_SEAMS qt_frame_seams;
 
 class QtFrameHost;
+class QKeyEvent;
 
 // The frame's menus as Qt shows them: each popup item measured and drawn by
 // the frame's owner-drawn menu routines.
@@ -130,15 +131,21 @@ class QtFrameHost final : public FrameHost {
   // the session's end lead to.
   void close_request();
   bool quit_posted() const { return quit_; }
+  // A key typed into a part of the frame that takes no typing (the Scene,
+  // a child's frame, the main window itself) goes to the command window,
+  // which takes the focus; true when it went there.
+  bool forward_typing(QWidget* receiver, QKeyEvent* key);
 
  private:
   QWidget* child_widget(plat::WindowHandle child) const;
   void child_activated(QMdiSubWindow* sub);
+  void take_scene_focus();
 
   FrameWindow* window_ = nullptr;
   QWidget* client_ = nullptr;
   QMdiArea* mdi_ = nullptr;
   QWidget* command_window_ = nullptr;
+  std::string title_;  // the frame's own title (Windows-1251), without a child's
   plat::WindowHandle band_parent_ = nullptr;
   plat::WindowHandle scene_client_ = nullptr;
   QPointer<QMdiSubWindow> scene_sub_;

@@ -195,6 +195,11 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
       dialog.selectNameFilter(filters[answer.filter_index - 1]);
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name) return send_key(&dialog, Qt::Key_Escape);
+    // A file that is not there comes back to the caller, which says so, as
+    // headless: the dialog's own warning box would wait for a hand.
+    const QString typed = qstr(answer.path);
+    const QString file = QFileInfo(typed).isAbsolute() ? typed : dialog.directory().filePath(typed);
+    if (!spec.save && !spec.folder && !QFileInfo::exists(file)) dialog.setFileMode(QFileDialog::AnyFile);
     send_click(name);
     name->selectAll();
     send_text(name, qstr(answer.path));

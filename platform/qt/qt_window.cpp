@@ -6,10 +6,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/guard.h"
@@ -107,6 +109,21 @@ void LayerWidget::wheelEvent(QWheelEvent* event) {
 void LayerWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   if (window_) layer_.widget_left(window_);
+}
+
+// The window's procedure names the tooltip at the point (a toolbar's button).
+bool LayerWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !window_) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  TipText tip;
+  tip.x = help->pos().x();
+  tip.y = help->pos().y();
+  WindowHandle w = window_;
+  call_guarded("tooltip", [&] { return layer_.send(w, WM_TIPTEXT, 0, reinterpret_cast<std::intptr_t>(&tip)); });
+  tip.text[sizeof tip.text - 1] = '\0';
+  if (tip.text[0]) QToolTip::showText(help->globalPos(), qstr(tip.text), this);
+  else QToolTip::hideText();
+  return true;
 }
 
 void LayerWidget::hideEvent(QHideEvent* event) {

@@ -41,6 +41,7 @@ class LayerWidget final : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void mouse(QMouseEvent* event, WndEvent::Kind kind, bool twice);

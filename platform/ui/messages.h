@@ -42,6 +42,13 @@ enum : unsigned {
   WM_CAPTURECHANGED = 0x0215, // to the window losing the capture; lparam: the window taking it (0 none)
   WM_MOUSELEAVE = 0x02A3,    // the mouse left the window after a WM_MOUSEMOVE in it
   WM_USER = 0x0400,          // WM_USER + n: the program's own
+  WM_TIPTEXT = 0x7E01,       // ours: the tooltip at a point; lparam: TipText* (its text left empty: none)
+};
+
+// What WM_TIPTEXT asks: the point in client pixels, the text (Windows-1251) back.
+struct TipText {
+  int x = 0, y = 0;
+  char text[260] = {};
 };
 
 // Mouse buttons and modifier keys held, in a mouse message's wparam.

@@ -140,9 +140,13 @@ int draw_scene_rebuild();
 // every shown view afresh when so: the lists from the scene, each plain view
 // cleared to its background with its list replayed, each OpenGL view played;
 // 1 when it drew. A call made while it draws answers 0.
-// views_shown_reset forgets what was shown: the next views_changed takes the
-// views as they stand for shown.
+// views_shown_reset forgets what was shown: nothing is shown until the next
+// views_redraw_changed draws every view from the scene (a scene opened
+// before the Scene window's first paint is drawn by it).
 int views_changed();
+// What the views hold is what the screen shows (a picture drawn from the
+// lists by other means).
+void views_shown_take();
 int views_redraw_changed();
 void views_shown_reset();
 // A plain view's picture on the screen: its rectangle cleared to the view's

@@ -466,15 +466,22 @@ void view_draw_plain(int view) {
 
 int views_changed() {
   if (g_redrawing) return 0;
+  // Nothing shown yet: whatever the views hold (a scene opened before the
+  // window's first paint) is still to be drawn.
   if (!g_shown_valid) {
-    g_shown = views_shown_now();
+    g_shown = ViewsShown{};
     g_shown_valid = true;
-    return 0;
+    return 1;
   }
   return views_shown_now() == g_shown ? 0 : 1;
 }
 
 void views_shown_reset() { g_shown_valid = false; }
+
+void views_shown_take() {
+  g_shown = views_shown_now();
+  g_shown_valid = true;
+}
 
 int views_redraw_changed() {
   // A paint that comes while something draws (a long drawing lets the queue

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/scenefile/views.h"
 #include "core/text/helpers.h"
@@ -52,6 +53,9 @@ int stored_view_add_current(const char* name) {
   else stored_view_next_name(entry.name);
   if (!views_append(&entry)) return 0;
   if (scene_open_seams.title_mark) scene_open_seams.title_mark(1);
+  // Stored without a question (dview's word, the menu's item): the name it
+  // got is the one to restore it by.
+  msg_show(STORED_VIEW_STORED, entry.name, 2);
   return 1;
 }
 

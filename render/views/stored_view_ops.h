@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr int STORED_VIEW_NAME_PREFIX = 5335;
+// "The view is stored as": said with the name after each store.
+constexpr int STORED_VIEW_STORED = 4280;
 
 // Stores the current view; without a name (null or empty) the name is text
 // 5335 followed by the smallest number no stored view's name has. Names are

@@ -33,6 +33,8 @@
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "core/settings/opt.h"
+#include "macro/cmd_state.h"
+#include "macro/cmdloop.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
 #include "frame/bars/status_bar.h"
@@ -444,6 +446,73 @@ TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   QWidget* slot = plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window);
   ASSERT_TRUE(host_->command_window());
   EXPECT_EQ(host_->command_window()->parentWidget(), slot);
+  qt_frame_seams.frame_command_window_factory = nullptr;
+  plat::wnd_destroy(bars_state.cmdpanel.command_window);
+  bars_state.cmdpanel.command_window = nullptr;
+}
+
+// The modified mark comes and goes on the frame's own title while the
+// maximised Scene child's title is shown joined with it.
+TEST_F(QtFrameTest, TheModifiedMarkLeavesTheTitleAfterASaveAndComesBackOnce) {
+  frame_state.start_flag = 0;
+  plat::WindowHandle scene = host_->create_scene_child();
+  ASSERT_TRUE(scene);
+  ASSERT_TRUE(host_->pump_until(&frame_state.start_flag));
+  host_->set_child_title(scene, "s1.j7");
+  QCoreApplication::processEvents();
+  const auto marks = [this] { return host_->window()->windowTitle().count(QStringLiteral(" *")); };
+  cmd_state.modified_mark = -1;
+  title_mark_modified(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host_->frame_title(), "Ordel *");
+  EXPECT_EQ(marks(), 1) << host_->window()->windowTitle().toStdString();
+  title_mark_modified(0);  // saved
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host_->frame_title(), "Ordel");
+  EXPECT_EQ(marks(), 0) << host_->window()->windowTitle().toStdString();
+  title_mark_modified(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(marks(), 1) << host_->window()->windowTitle().toStdString();
+  EXPECT_TRUE(host_->window()->windowTitle().contains(QStringLiteral("s1.j7")));
+}
+
+// What the user types goes to the command window, wherever the last click
+// went: into the Scene (which takes no typing) or onto the frame itself.
+TEST_F(QtFrameTest, TypingAfterAClickInTheSceneReachesTheCommandWindow) {
+  frame_state.start_flag = 0;
+  ASSERT_TRUE(host_->create_scene_child());
+  ASSERT_TRUE(host_->pump_until(&frame_state.start_flag));
+  // The command panel's slot inside the frame, as the bands hold it.
+  bars_state.cmdpanel.command_window = plat::wnd_create("TestPanel", host_->band_parent(), {0, 0, 120, 40});
+  plat::wnd_show(bars_state.cmdpanel.command_window, true);
+  qt_frame_seams.frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
+  host_->sync_command_window();
+  auto* line = qobject_cast<QLineEdit*>(host_->command_window());
+  ASSERT_TRUE(line);
+  host_->window()->activateWindow();
+  line->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+  // Keys as a keyboard sends them: to the focus widget, else the active window.
+  const auto type = [](const char* text) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_TRUE(to);
+    QTest::keyClicks(to, text);
+  };
+  QWidget* scene = plat::qtui::qt_windows()->widget(host_->scene_window());
+  ASSERT_TRUE(scene);
+  QTest::mouseClick(scene, Qt::LeftButton, {}, QPoint(20, 20));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  type("line");
+  EXPECT_EQ(line->text(), QStringLiteral("line"));
+  // The focus elsewhere in the frame (the Scene child's own frame): typing
+  // still ends up in the command window.
+  host_->mdi()->activeSubWindow()->setFocus();
+  QCoreApplication::processEvents();
+  type(" 0,0");
+  EXPECT_EQ(line->text(), QStringLiteral("line 0,0"));
+  EXPECT_EQ(QApplication::focusWidget(), line);
   qt_frame_seams.frame_command_window_factory = nullptr;
   plat::wnd_destroy(bars_state.cmdpanel.command_window);
   bars_state.cmdpanel.command_window = nullptr;

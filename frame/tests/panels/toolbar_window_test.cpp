@@ -86,6 +86,7 @@ int tip_hook(int query, std::int32_t, std::uint16_t* state, std::intptr_t a, std
   return 1;
 }
 void no_routine(std::uint32_t) {}
+std::string* g_status = nullptr;
 
 TEST_F(ToolbarTest, TooltipsComeFromTheItemOrTheHookCutTo256) {
   menucmd_add_item(0, 101, 0, MC_ROUTINE, 0, 0, &tip_hook, reinterpret_cast<const void*>(&no_routine), nullptr);
@@ -104,6 +105,33 @@ TEST_F(ToolbarTest, TooltipsComeFromTheItemOrTheHookCutTo256) {
   // Without the tooltip option there is none.
   panel(strip_)->placement &= static_cast<std::uint16_t>(~PANEL_TIPS);
   EXPECT_EQ(toolbar_tooltip_text(strip_, 100), "");
+}
+
+// The window's tooltip (what the Qt window asks when the mouse rests on a
+// button) names the command and the key that gives it; the button the mouse
+// comes onto shows its status text, which goes when the mouse leaves.
+TEST_F(ToolbarTest, AButtonsTipNamesItsKeyAndTheStatusBarSaysWhatItDoes) {
+  menucmd_add_item(0, 100, static_cast<std::uint16_t>(plat::KEY_CTRL | 'L'), MC_ROUTINE, 0, 0, nullptr,
+                   reinterpret_cast<const void*>(&no_routine), "Draws a line");
+  menucmd_build_index();
+  std::string status = "-";
+  frame_seams.panels.status_text_show = [](const char* text) { *g_status = text; };
+  g_status = &status;
+  const plat::UiRect r = ctl_->item_rect(0);
+  plat::TipText tip;
+  tip.x = (r.left + r.right) / 2;
+  tip.y = (r.top + r.bottom) / 2;
+  plat::wnd_send(bar_, plat::WM_TIPTEXT, 0, reinterpret_cast<std::intptr_t>(&tip));
+  EXPECT_STREQ(tip.text, "Tip 0 (Ctrl+L)");
+  plat::TipText none;
+  none.x = ctl_->item_rect(2).right + 40;
+  plat::wnd_send(bar_, plat::WM_TIPTEXT, 0, reinterpret_cast<std::intptr_t>(&none));
+  EXPECT_STREQ(none.text, "");
+  plat::wnd_send(bar_, plat::WM_MOUSEMOVE, 0, at(r));
+  EXPECT_EQ(status, "Draws a line");
+  plat::wnd_send(bar_, plat::WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(status, "");
+  frame_seams.panels.status_text_show = nullptr;
 }
 
 TEST_F(ToolbarTest, ARightPressOnTheContainerShowsThePanelMenuForThatPanel) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <cstdio>
 #include <vector>
 
 #include "platform/qt/qt_ui.h"
@@ -34,6 +36,12 @@ std::intptr_t painter(WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr
   if (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP) g_seen.push_back({w, m, wnd_lparam_x(lp), wnd_lparam_y(lp)});
   if (m == WM_SETCURSOR || m == WM_TIMER || m == WM_CAPTURECHANGED) g_seen.push_back({w, m, 0, 0});
   if (m == WM_COMMAND) g_commands.push_back(wp);
+  // A tip on the left half only.
+  if (m == WM_TIPTEXT) {
+    auto* tip = reinterpret_cast<TipText*>(lp);
+    if (tip->x < 50) std::snprintf(tip->text, sizeof tip->text, "Tip at %d,%d", tip->x, tip->y);
+    return 1;
+  }
   return 0;
 }
 
@@ -183,6 +191,22 @@ TEST_F(QtWindowTest, PaintingTimersAndTheOutline) {
     }
   EXPECT_EQ(shown, 2);
   wnd_outline_hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse resting on a window shows the tooltip its procedure names there.
+TEST_F(QtWindowTest, TheMouseRestingOnAWindowShowsTheTipItsProcedureNames) {
+  QWidget* w = widget(right_);
+  QHelpEvent on(QEvent::ToolTip, QPoint(20, 7), w->mapToGlobal(QPoint(20, 7)));
+  QApplication::sendEvent(w, &on);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Tip at 20,7"));
+  QHelpEvent off(QEvent::ToolTip, QPoint(80, 7), w->mapToGlobal(QPoint(80, 7)));
+  QApplication::sendEvent(w, &off);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 }  // namespace

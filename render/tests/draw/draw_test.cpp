@@ -269,6 +269,9 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   const std::int16_t rect[4] = {0, 0, 99, 99};
   std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
   views_shown_reset();
+  // Nothing is shown yet: the first paint draws the views.
+  EXPECT_EQ(views_changed(), 1);
+  ASSERT_EQ(views_redraw_changed(), 1);
   EXPECT_EQ(views_changed(), 0);
   ENT_HEADER* gone = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
   ASSERT_EQ(omod_draw_object(0x1F, gone), 1);
@@ -298,6 +301,34 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   EXPECT_GE(count(5), 79);
   EXPECT_GT(count(4), 100);
   obj_destroy(gone, nullptr);
+  views_shown_reset();
+  std::copy(kept_rect, kept_rect + 4, views_state.view_screen_rects[0]);
+  pic_free();
+}
+
+// A scene read before the Scene window's first paint (a file named on the
+// command line) is drawn by that paint, not taken as shown already.
+TEST_F(DrawTest, ASceneReadBeforeTheFirstPaintIsDrawnByIt) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  ASSERT_EQ(pic_alloc(100, 100), 1);
+  pic_clear(0);
+  VP2_MAP& m = views_state.view_array[0].proj.window;
+  vp2_set_device_rect(&m, 0, 0, 99, 99);
+  vp2_set_world_window(&m, 0, 0, 100, 100);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[1].flags = 0;
+  std::int16_t kept_rect[4];
+  std::copy(views_state.view_screen_rects[0], views_state.view_screen_rects[0] + 4, kept_rect);
+  const std::int16_t rect[4] = {0, 0, 99, 99};
+  std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
+  views_shown_reset();
+  ENT_HEADER* read = in_scene(line({10, 50, 0}, {90, 50, 0}, 6));
+  ASSERT_EQ(views_redraw_changed(), 1);
+  EXPECT_GE(std::count(screen_maps.screen_map, screen_maps.screen_map + screen_maps.map_size, 6), 79);
+  lst_remove_links(0, &scene_state.scene_objects, read);
+  draw_discard_display(read);
+  obj_destroy(read, nullptr);
   views_shown_reset();
   std::copy(kept_rect, kept_rect + 4, views_state.view_screen_rects[0]);
   pic_free();

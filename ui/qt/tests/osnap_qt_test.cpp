@@ -25,6 +25,7 @@
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/qt_window.h"
+#include "render/draw/draw.h"
 #include "render/displist/dl_replay.h"
 #include "render/aux/aux_draw.h"
 #include "render/palette/palette.h"
@@ -112,6 +113,7 @@ class OsnapQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTes
     pic_clear(kSnapBackground);
     ASSERT_EQ(displist_draw_view(&views_state.view_array[0], &views_state.view_array[0].display_list, 0, 0), 1);
     redraw_full_flush();
+    views_shown_take();  // the lists drawn by hand are on the screen
     scrmap_save_copy();
     shown();
   }

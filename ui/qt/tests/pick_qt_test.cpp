@@ -19,6 +19,7 @@
 #include "input/select/sel_list.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/qt_window.h"
+#include "render/draw/draw.h"
 #include "render/displist/dl_replay.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -92,6 +93,7 @@ class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest
     pic_clear(kPickBackground);
     ASSERT_EQ(displist_draw_view(&views_state.view_array[0], &views_state.view_array[0].display_list, 0, 0), 1);
     redraw_full_flush();
+    views_shown_take();  // the lists drawn by hand are on the screen
     scrmap_save_copy();
     shown();
   }
