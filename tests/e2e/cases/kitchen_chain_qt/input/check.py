@@ -43,33 +43,41 @@ def dbf_rows(path):
 
 def dbf(path):
     rows = dbf_rows(path)
-    sheets = [r for r in rows if float(r["G3"]) > 0]
-    longs = [r for r in rows if float(r["G3"]) == 0]
+    # CODEIZD 3 marks a long detail; its G3 is its section's thickness.
+    sheets = [r for r in rows if r["CODEIZD"] != "3"]
+    longs = [r for r in rows if r["CODEIZD"] == "3"]
     print("dbf rows", len(rows), "sheets", len(sheets), "long", len(longs))
     for r in longs:
-        print(f"dbf long {r['MAT']}: length {float(r['G1']):g}")
+        size = " x ".join(f"{float(r[g]):g}" for g in ("G1", "G2", "G3"))
+        print(f"dbf long {r['MAT']}: {size}, material {r['MATID']}")
     area = Counter()
     bands = Counter()
     for r in sheets:
         l, w, n = float(r["G1"]), float(r["G2"]), float(r["COUNT"])
         area[f"{r['MAT']} {float(r['G3']):g}"] += l * w * n / 1e6
-        # B and C close the length, D and E run along it.
-        for side, along in (("KB", w), ("KC", w), ("KD", l), ("KE", l)):
-            if float(r[side]) > 0:
-                bands[float(r[side])] += along * n / 1000
+        # B and C close the length, D and E run along it; a band names its edge.
+        for side, along in (("B", w), ("C", w), ("D", l), ("E", l)):
+            if float(r["K" + side]) > 0:
+                bands[(float(r["K" + side]), r["KN" + side])] += along * n / 1000
     for name, a in sorted(area.items()):
         print(f"dbf area {name}: {a:.4f} m2")
     print(f"dbf sheet area: {sum(area.values()):.4f} m2")
-    for t, m in sorted(bands.items()):
-        print(f"dbf band {t:g} mm: {m:.3f} m")
+    for (t, name), m in sorted(bands.items()):
+        print(f"dbf band {t:g} mm {name!r}: {m:.3f} m")
 
 
 def xml(path):
     root = ET.parse(path).getroot()
+    edges = Counter()
     for m in root.iter("material"):
         parts = m.findall(".//part")
         n = sum(int(p.get("quantity")) for p in parts)
         print(f"xml {m.get('name')}: {n} parts")
+        for p in parts:
+            for e in p.iter("edge"):
+                edges[e.get("name")] += int(p.get("quantity"))
+    for name, n in sorted(edges.items()):
+        print(f"xml edges {name!r}: {n}")
 
 
 def jet(a, b):
@@ -85,6 +93,18 @@ def mdb(path):
     rows = db.execute("select Length, Width, Thickness from TPanels").fetchall()
     area = sum(l * w for l, w, t in rows) / 1e6
     print(f"mdb panels {len(rows)}, area {area:.4f} m2")
+    print("mdb works", db.execute("select count(*) from TWorks").fetchone()[0])
+    prices = {}
+    for pid, kind, name, units, price in db.execute(
+            "select PriceID, MatTypeName, MatName, UnitsName, Price from TPrice order by PriceID"):
+        prices[pid] = price
+        print(f"mdb price {pid} {kind} {name}: {price:g} per {units}")
+    # The sheet's cost by the price of a square metre of each material.
+    cost = 0
+    for pid, a in db.execute("select e.PriceID, sum(p.Length * p.Width) / 1e6 from TPanels p"
+                             " join TElems e on e.UnitPos = p.UnitPos group by e.PriceID"):
+        cost += a * prices[pid]
+    print(f"mdb sheet cost {cost:.2f}")
 
 
 cut2(f"{work}/kitchen.cut2")
