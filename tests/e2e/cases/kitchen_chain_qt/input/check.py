@@ -94,11 +94,13 @@ def mdb(path):
     area = sum(l * w for l, w, t in rows) / 1e6
     print(f"mdb panels {len(rows)}, area {area:.4f} m2")
     print("mdb works", db.execute("select count(*) from TWorks").fetchone()[0])
+    for length, width, work in db.execute("select Length, Width, WorkID from TBands order by UnitPos"):
+        print(f"mdb band {length:g} x {width:g}, work {work}")
     prices = {}
     for pid, kind, name, units, price in db.execute(
             "select PriceID, MatTypeName, MatName, UnitsName, Price from TPrice order by PriceID"):
         prices[pid] = price
-        print(f"mdb price {pid} {kind} {name}: {price:g} per {units}")
+        print(f"mdb price {pid} {kind or '-'} {name}: {price:g} per {units or '-'}")
     # The sheet's cost by the price of a square metre of each material.
     cost = 0
     for pid, a in db.execute("select e.PriceID, sum(p.Length * p.Width) / 1e6 from TPanels p"
