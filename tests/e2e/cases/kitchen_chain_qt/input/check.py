@@ -1,6 +1,7 @@
 # What the kitchen's exports hold, one fact a line: the ".cut2" records by
 # material and cut size, the DBF rows (read with struct) with the sheet area
 # and the edge-band metres, the XML's parts, the model database's rows.
+import os
 import sqlite3
 import struct
 import sys
@@ -109,7 +110,32 @@ def mdb(path):
     print(f"mdb sheet cost {cost:.2f}")
 
 
+def units(path):
+    # The production export's units table: the report's rows (cabinets and
+    # long elements) and under each cabinet its set's details from the catalogue.
+    from dbfread import DBF
+    rows = list(DBF(path, encoding="cp866"))
+    tops = [r for r in rows if r["ULayers"] == 0]
+    parts = [r for r in rows if r["ULayers"] != 0]
+    print("units rows", len(rows), "units", len(tops), "parts", len(parts))
+    for r in tops:
+        size = " x ".join(f"{r[k]:g}" for k in ("XUnit", "YUnit", "ZUnit"))
+        name = r["ElemName"] if r["ObjType"] == 1 else r["Article"]
+        print(f"units {name} ObjType {r['ObjType']}: {size}")
+    sheets = [r for r in parts if r["ObjType"] == 0]
+    area = sum(r["YUnit"] * r["ZUnit"] * r["Kolvo"] for r in sheets) / 1e6
+    print(f"units sheet rows {len(sheets)}, pieces {sum(r['Kolvo'] for r in sheets):g}, area {area:.4f} m2")
+    fittings = Counter()
+    for r in parts:
+        if r["ObjType"] == 2:
+            fittings[r["ElemName"]] += r["Kolvo"]
+    for name, n in sorted(fittings.items()):
+        print(f"units fitting {name}: {n:g}")
+
+
 cut2(f"{work}/kitchen.cut2")
 dbf(f"{work}/kitchen.dbf")
 xml(f"{work}/kitchen.xml")
 mdb(f"{work}/kitchen.mdb")
+if os.path.exists(f"{work}/CUSTOM.dst"):
+    units(f"{work}/CUSTOM.dst")
