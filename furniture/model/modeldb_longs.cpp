@@ -21,11 +21,10 @@
 #include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_model.h"
+#include "scene/panel/pnl_work.h"
 
 namespace {
 
-// The core's type of an edge band drawn on a panel edge.
-constexpr std::int16_t kLongsEdgeBandType = 404;
 constexpr double kLongsPi = 3.141592653589793;
 
 double longs_degrees(double radians) { return radians / kLongsPi * 180.0; }
@@ -100,7 +99,8 @@ bool BAND_RECORD::Read(ENT_HEADER* object) {
 
   ENT_HEADER* panel = longs_panel_owner(object);
   ENT_HEADER* geometry = panel ? FindPanelGeometry(panel) : nullptr;
-  if (!geometry || object->type != kLongsEdgeBandType) return false;
+  // A band drawn on an edge is a body tagged with its length and band ids.
+  if (!geometry || pnl_tag_of(object) != PNL_TAG_VALUES) return false;
   const FURN_MODEL_BAND_SEAMS& seams = furn_model_seams.bands;
   if (!seams.strip || !seams.definition) return false;
   MAT4 frame;

@@ -4,6 +4,7 @@
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/model/scene_works.h"
+#include "furniture/panels/band_records.h"
 #include "furniture/panels/panel_desc.h"
 
 FURN_MODEL_SEAMS furn_model_seams;
@@ -48,4 +49,6 @@ void furn_model_seams_install() {
   furn_model_seams.exports.write_project_scene = &project_scene;
   furn_model_seams.panels.facing_ids = &facing_ids;
   furn_model_seams.scene.works_next = &SceneWorkNext;
+  furn_model_seams.bands.strip = &PanelBandStrip;
+  furn_model_seams.bands.definition = &PanelBandDefinition;
 }

@@ -134,5 +134,6 @@ extern FURN_MODEL_SEAMS furn_model_seams;
 // Fills the long elements' catalogue sizes and end cuts, the price entries
 // (the catalogue's item parameters), the panels' facings (the marks of their
 // descriptions), the scene's works (the panels' treatments) and the production
-// export's scene file (the project file set's).
+// export's scene file (the project file set's) and the panels' band bodies
+// (their band treatments).
 void furn_model_seams_install();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/profile_desc.h"
@@ -16,6 +17,7 @@
 #include "macro/scratch/scratch.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
+#include "scene/panel/pnl_work.h"
 
 namespace {
 
@@ -257,7 +259,7 @@ TEST_F(ModelDbLongsTest, EdgeBandTakesItsMachiningDefinition) {
   elem_attr_set_text(band, "FurnType", "050000");
   elem_attr_set_number(band, "DetailPos", 3);
 
-  // The core's band objects are type 404; the seams read them.
+  // A band body carries the band tag (its length and band ids); the seams read it.
   static std::int32_t same_colour = 0;
   furn_model_seams.bands.strip = [](const ENT_HEADER*, const MAT4*, std::int32_t* work, double* length, double* width) {
     *work = 31;
@@ -287,10 +289,12 @@ TEST_F(ModelDbLongsTest, EdgeBandTakesItsMachiningDefinition) {
 
   for (const int same : {0, 1}) {
     same_colour = same;
-    BAND_RECORD r;
-    band->type = 404;
+    BAND_RECORD untagged, r;
+    ASSERT_FALSE(untagged.Read(band)) << "an untagged body is no band";
+    const std::int32_t tag[3] = {457, 500, 600};
+    pnl_tag_values_set(band, tag);
     const bool read = r.Read(band);
-    band->type = OT_GROUP;
+    mem_free_null(&band->blob);
     ASSERT_TRUE(read);
     EXPECT_EQ(r.PriceID, 500);
     EXPECT_EQ(r.ColorID, same ? 701 : 600);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "furniture/elements/section_shapes.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/unit_numbers.h"
+#include "furniture/panels/band_records.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/conv_walk.h"
+#include "geom/kernel/mat4.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_group.h"
@@ -271,8 +274,28 @@ TEST_F(PanelBuildTest, BandsTakeTheSheetInAndBecomeBodies) {
     if (c.sheet_area > 0) EXPECT_NEAR(out[MP_VOLUME], c.sheet_area * 16, 1e-3) << c.what;
     else EXPECT_LT(out[MP_VOLUME], whole * 16 - 1000 * 16) << c.what;
     std::vector<double> lengths;
+    MAT4 frame;
+    mat4_identity(&frame);
+    const std::int32_t treatment = GetSectionBody(5, 3, c.band, 16);
+    std::int32_t work = 0;
+    double length = 0, width = 0;
+    EXPECT_EQ(PanelBandStrip(sheets[0], &frame, &work, &length, &width), 0) << c.what << ": the sheet is no band";
     for (ENT_HEADER* b : bands) {
       lengths.push_back(number(b, "Length"));
+      // The model database's view of the band: its treatment, length and width.
+      ASSERT_EQ(PanelBandStrip(b, &frame, &work, &length, &width), 1) << c.what;
+      EXPECT_EQ(work, treatment) << c.what;
+      EXPECT_EQ(length, number(b, "Length")) << c.what;
+      EXPECT_NEAR(width, c.band, 1e-9) << c.what;
+      std::int32_t material = 0;
+      std::vector<std::uint8_t> block;
+      ASSERT_EQ(PanelBandDefinition(work, &material, &block), 1) << c.what;
+      ASSERT_EQ(block.size(), 28u) << c.what;
+      std::int32_t ids[2] = {};
+      std::memcpy(ids, block.data() + 16, sizeof ids);
+      EXPECT_EQ(material, 5) << c.what;
+      EXPECT_EQ(ids[0], 5) << c.what;
+      EXPECT_EQ(ids[1], 3) << c.what;
       std::string name;
       elem_attr_get_text(b, "ElemName", &name);
       EXPECT_EQ(name, "Кромка");

@@ -1,6 +1,7 @@
 # What the kitchen's exports hold, one fact a line: the ".cut2" records by
 # material and cut size, the DBF rows (read with struct) with the sheet area
 # and the edge-band metres, the XML's parts, the model database's rows.
+import os
 import sqlite3
 import struct
 import sys
@@ -43,33 +44,41 @@ def dbf_rows(path):
 
 def dbf(path):
     rows = dbf_rows(path)
-    sheets = [r for r in rows if float(r["G3"]) > 0]
-    longs = [r for r in rows if float(r["G3"]) == 0]
+    # CODEIZD 3 marks a long detail; its G3 is its section's thickness.
+    sheets = [r for r in rows if r["CODEIZD"] != "3"]
+    longs = [r for r in rows if r["CODEIZD"] == "3"]
     print("dbf rows", len(rows), "sheets", len(sheets), "long", len(longs))
     for r in longs:
-        print(f"dbf long {r['MAT']}: length {float(r['G1']):g}")
+        size = " x ".join(f"{float(r[g]):g}" for g in ("G1", "G2", "G3"))
+        print(f"dbf long {r['MAT']}: {size}, material {r['MATID']}")
     area = Counter()
     bands = Counter()
     for r in sheets:
         l, w, n = float(r["G1"]), float(r["G2"]), float(r["COUNT"])
         area[f"{r['MAT']} {float(r['G3']):g}"] += l * w * n / 1e6
-        # B and C close the length, D and E run along it.
-        for side, along in (("KB", w), ("KC", w), ("KD", l), ("KE", l)):
-            if float(r[side]) > 0:
-                bands[float(r[side])] += along * n / 1000
+        # B and C close the length, D and E run along it; a band names its edge.
+        for side, along in (("B", w), ("C", w), ("D", l), ("E", l)):
+            if float(r["K" + side]) > 0:
+                bands[(float(r["K" + side]), r["KN" + side])] += along * n / 1000
     for name, a in sorted(area.items()):
         print(f"dbf area {name}: {a:.4f} m2")
     print(f"dbf sheet area: {sum(area.values()):.4f} m2")
-    for t, m in sorted(bands.items()):
-        print(f"dbf band {t:g} mm: {m:.3f} m")
+    for (t, name), m in sorted(bands.items()):
+        print(f"dbf band {t:g} mm {name!r}: {m:.3f} m")
 
 
 def xml(path):
     root = ET.parse(path).getroot()
+    edges = Counter()
     for m in root.iter("material"):
         parts = m.findall(".//part")
         n = sum(int(p.get("quantity")) for p in parts)
         print(f"xml {m.get('name')}: {n} parts")
+        for p in parts:
+            for e in p.iter("edge"):
+                edges[e.get("name")] += int(p.get("quantity"))
+    for name, n in sorted(edges.items()):
+        print(f"xml edges {name!r}: {n}")
 
 
 def jet(a, b):
@@ -85,9 +94,48 @@ def mdb(path):
     rows = db.execute("select Length, Width, Thickness from TPanels").fetchall()
     area = sum(l * w for l, w, t in rows) / 1e6
     print(f"mdb panels {len(rows)}, area {area:.4f} m2")
+    print("mdb works", db.execute("select count(*) from TWorks").fetchone()[0])
+    for length, width, work in db.execute("select Length, Width, WorkID from TBands order by UnitPos"):
+        print(f"mdb band {length:g} x {width:g}, work {work}")
+    prices = {}
+    for pid, kind, name, units, price in db.execute(
+            "select PriceID, MatTypeName, MatName, UnitsName, Price from TPrice order by PriceID"):
+        prices[pid] = price
+        print(f"mdb price {pid} {kind or '-'} {name}: {price:g} per {units or '-'}")
+    # The sheet's cost by the price of a square metre of each material.
+    cost = 0
+    for pid, a in db.execute("select e.PriceID, sum(p.Length * p.Width) / 1e6 from TPanels p"
+                             " join TElems e on e.UnitPos = p.UnitPos group by e.PriceID"):
+        cost += a * prices[pid]
+    print(f"mdb sheet cost {cost:.2f}")
+
+
+def units(path):
+    # The production export's units table: the report's rows (cabinets and
+    # long elements) and under each cabinet its set's details from the catalogue.
+    from dbfread import DBF
+    rows = list(DBF(path, encoding="cp866"))
+    tops = [r for r in rows if r["ULayers"] == 0]
+    parts = [r for r in rows if r["ULayers"] != 0]
+    print("units rows", len(rows), "units", len(tops), "parts", len(parts))
+    for r in tops:
+        size = " x ".join(f"{r[k]:g}" for k in ("XUnit", "YUnit", "ZUnit"))
+        name = r["ElemName"] if r["ObjType"] == 1 else r["Article"]
+        print(f"units {name} ObjType {r['ObjType']}: {size}")
+    sheets = [r for r in parts if r["ObjType"] == 0]
+    area = sum(r["YUnit"] * r["ZUnit"] * r["Kolvo"] for r in sheets) / 1e6
+    print(f"units sheet rows {len(sheets)}, pieces {sum(r['Kolvo'] for r in sheets):g}, area {area:.4f} m2")
+    fittings = Counter()
+    for r in parts:
+        if r["ObjType"] == 2:
+            fittings[r["ElemName"]] += r["Kolvo"]
+    for name, n in sorted(fittings.items()):
+        print(f"units fitting {name}: {n:g}")
 
 
 cut2(f"{work}/kitchen.cut2")
 dbf(f"{work}/kitchen.dbf")
 xml(f"{work}/kitchen.xml")
 mdb(f"{work}/kitchen.mdb")
+if os.path.exists(f"{work}/CUSTOM.dst"):
+    units(f"{work}/CUSTOM.dst")
