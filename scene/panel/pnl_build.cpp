@@ -351,13 +351,17 @@ void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body, const double corners[8]
       for (ENT_HEADER* b : found) {
         ENT_HEADER* copy = nullptr;
         if (!obj_copy_tree(b, &copy, 0, nullptr) || !copy) continue;
-        // The record's own body stands for the built one: the body
-        // operations (cut-outs, holes) cut it as they cut the built one.
+        // The record's own body stands for the built one: the cut-outs of
+        // the outline (through it) and the body operations cut it as they
+        // cut the built one; what the outline gains cannot be added to it.
         if (corners)
           for (std::int32_t i = 0; i < w->ops.count; ++i) {
             PNL_OP* op = pnl_op_at(w, i);
+            const bool outline_cut = op->cls == PNL_OP_OUTLINE && (op->place.flags & PNL_CUT) &&
+                                     !(op->place.flags & PNL_ADD);
             int built = 1;
-            if (op->cls == PNL_OP_BODY) pnl_op_apply_body(&copy, op, corners, w->thickness, size, &built, nullptr);
+            if (op->cls == PNL_OP_BODY || outline_cut)
+              pnl_op_apply_body(&copy, op, corners, w->thickness, size, &built, nullptr);
           }
         pnl_tag_part(copy);
         lst_prepend(&w->attached, copy);
