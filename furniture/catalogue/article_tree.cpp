@@ -307,16 +307,25 @@ std::int32_t count_rows(CADORecordset* rs, CADODataBase* db, const char* table) 
 // The article options of the pick prompt, marked while on.
 std::int32_t g_write_params = 1, g_write_attrs = 1;
 
-ENT_HEADER* pick_root(ENT_HEADER* part) {
-  ENT_HEADER* found = FurnitureRootFilter(part);
-  return found ? found : part;
-}
-
 bool has_article(const ENT_HEADER* o) {
   std::string article;
   double id = 0;
   return elem_attr_get_text(o, "Article", &article) && !article.empty() && elem_attr_get_number(o, "UnicID", &id);
 }
+
+}  // namespace
+
+ENT_HEADER* ArticleTreePickRoot(ENT_HEADER* part) {
+  // Only objects with an article are picked: anything else (the room, a bare
+  // body) would end the write loop before the objects after it.
+  ENT_HEADER* found = FurnitureRootFilter(part);
+  if (found && has_article(found)) return found;
+  for (ENT_HEADER* e = part; e; e = e->owner)
+    if (has_article(e)) return e;
+  return nullptr;
+}
+
+namespace {
 
 ENT_HEADER* root_of(ENT_HEADER* o) {
   while (o && o->owner) o = o->owner;
@@ -427,7 +436,7 @@ int RebuildArticleTree(int chosen) {
   std::vector<ENT_HEADER*> objects;
   if (chosen == 0) {
     const HookFn saved = app_hooks[HOOK_RESOLVE_PICK];
-    app_hooks[HOOK_RESOLVE_PICK] = reinterpret_cast<HookFn>(&pick_root);
+    app_hooks[HOOK_RESOLVE_PICK] = reinterpret_cast<HookFn>(&ArticleTreePickRoot);
     int r = 0;
     for (;;) {
       const std::int32_t options[] = {g_write_params ? -28644 : 28644, g_write_attrs ? -28645 : 28645, 17082,
@@ -447,7 +456,8 @@ int RebuildArticleTree(int chosen) {
     app_hooks[HOOK_RESOLVE_PICK] = saved;
     if (r != 3) return r;
     for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) {
-      ENT_HEADER* o = has_article(e) ? e : pick_root(e);
+      ENT_HEADER* o = has_article(e) ? e : ArticleTreePickRoot(e);
+      if (!o) continue;
       if (std::find(objects.begin(), objects.end(), o) == objects.end()) objects.push_back(o);
     }
     sel_unhighlight_all();

@@ -37,6 +37,10 @@ int WriteArticleTree(ENT_HEADER* object, ArticleTreeContext* context);
 // chosen 0: asks for the objects; 1: the roots of the chosen objects of the
 // service (ChooseByProductCodes, ChooseByParameterValue). The last result.
 int RebuildArticleTree(int chosen);
+// The pick resolver of the tree command: the furniture root of the picked
+// part when it has an article, else the first owner up the chain with one;
+// null for anything without an article (the room among them).
+ENT_HEADER* ArticleTreePickRoot(ENT_HEADER* part);
 int ChooseByProductCodes();
 int ChooseByParameterValue();
 int SaveTObjDescriptions();

@@ -102,14 +102,13 @@ void refresh_bands(PanelDesc* d) {
   for (std::int32_t number : gone) pnl_assign_remove_by_number(&d->section, number);
 }
 
-// Each butt's treatment for the thickness, on its contour element; the one an
-// earlier build attached goes first.
+// Each butt's treatment for the thickness, on its contour element (the item)
+// and side (the part); the one an earlier build attached goes first.
 void attach_butts(PanelDesc* d) {
-  const std::int32_t base = d->section.base_item;
   for (PanelButt& b : d->butts) {
-    if (b.body > 0) pnl_assign_remove_by_treatment(&d->section, base, b.element, b.body);
+    if (b.body > 0) pnl_assign_remove_by_treatment(&d->section, b.element, b.part, b.body);
     b.body = butt_section_body(b.type, b.size[0], b.size[1], b.size[2], d->thickness, b.option);
-    if (b.body && !pnl_assign_add_by_treatment(&d->section, base, b.element, b.body)) b.body = 0;
+    if (b.body && !pnl_assign_add_by_treatment(&d->section, b.element, b.part, b.body)) b.body = 0;
   }
 }
 

@@ -315,6 +315,14 @@ int CutWallFootprints(ENT_HEADER* room, const ParamSet* record, int edge, BARR* 
         const std::int32_t made = result.count;
         cnt_list_replace_at(contours, &result, k);
         k += made;
+      } else if ((r == CNT_BOOL_EMPTY || r == CNT_BOOL_DONE) && cnt_inside_region(piece, &cut) >= 0) {
+        // Nothing left: the earlier wall covers the whole piece.
+        if (result.element_size) {
+          cnt_list_free_points(&result);
+          barr_free(&result);
+        }
+        cnt_free_points(piece);
+        barr_delete_at(contours, k);
       } else {
         if (result.element_size) {
           cnt_list_free_points(&result);

@@ -137,6 +137,21 @@ TEST_F(ArticleTreeTest, SetCodeFromCatIdAndMissingAttributes) {
   EXPECT_EQ(rows("select ArticleCode, SetCode from TTreeArticles"), Rows{"1|7"});
 }
 
+// A pick on the room (no article) resolves to nothing, so picking "all" leaves
+// only the article objects for the write loop; a part resolves to its cabinet.
+TEST_F(ArticleTreeTest, ThePickResolverTakesOnlyArticleObjects) {
+  ENT_HEADER* room = composite(OT_GROUP);
+  made_.push_back(room);
+  ENT_HEADER* wall = add(room, composite(OT_GROUP));
+  ENT_HEADER* cabinet = top(kShelf, 3);
+  ENT_HEADER* part = add(cabinet, composite(OT_GROUP));
+  ENT_HEADER* inner = add(part, composite(OT_GROUP));
+  struct Case { const char* name; ENT_HEADER* picked; ENT_HEADER* want; } cases[] = {
+      {"room", room, nullptr}, {"wall", wall, nullptr}, {"cabinet", cabinet, cabinet},
+      {"part", part, cabinet}, {"inner", inner, cabinet}};
+  for (const Case& c : cases) EXPECT_EQ(ArticleTreePickRoot(c.picked), c.want) << c.name;
+}
+
 TEST_F(ArticleTreeTest, ChosenObjectsAloneOrWithTheirTrees) {
   ENT_HEADER* cabinet = top(kShelf, 3);
   describe(cabinet, 15, "15", {});

@@ -18,9 +18,11 @@ TEST_F(ChoiceTablesTest, IncutSides) {
 }
 
 TEST_F(ChoiceTablesTest, CodesAndTextIds) {
-  // The code of each entry finds its position; the texts' codes are 0..n-1.
+  // The code of each entry finds its position; the incut codes are 0..n-1,
+  // the corner cuts 0..5 and 7 (the arc cut; no type 6).
   for (int i = 0; i < 5; ++i) EXPECT_EQ(IncutKindIndex(i, -1), i);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(AngleCutTypeIndex(i, -1), i);
+  const int corner_codes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 6}, {6, 0}};
+  for (const auto& c : corner_codes) EXPECT_EQ(AngleCutTypeIndex(c[0], -1), c[1]) << c[0];
   EXPECT_EQ(IncutKindIndex(77, 3), 3);   // the fallback code's entry
   EXPECT_EQ(IncutKindIndex(77, 78), 0);  // neither present
   EXPECT_EQ(IncutKindTextId(2, 0), 29366);

@@ -209,9 +209,9 @@ TEST_F(ModelDbPanelTest, DescriptionPanelWritesItsSubRows) {
   rectangle(&d, 700, 450);
   d.material = 77;
   d.slots = {PanelSlot{0, 1, 1, 15, 4, 8, 25, 0, 0, 3}};
-  d.butts = {PanelButt{0, 2, 0, 1, {2, 1, 1}, {}, 5}};
-  d.marks = {PanelMark{11, 11, 2, -2, {}, 1}};
   const std::int32_t base = d.section.base_item;
+  d.butts = {PanelButt{0, base, 2, 1, {2, 1, 1}, {}, 5}};
+  d.marks = {PanelMark{11, 11, 2, -2, {}, 1}};
   for (int side : {1, 2, 3}) PanelDescAddFixing(&d, base, side, 20 + side, FIXING_OTHER_FACE, 50, 300);
   ENT_HEADER* cabinet = element(nullptr, "100000");
   ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);

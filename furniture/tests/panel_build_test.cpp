@@ -194,7 +194,8 @@ TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
     return material == 6 ? 1 : 0;
   };
   d.thickness = 18;
-  d.butts = {PanelButt{0, 2, 0, 1, {2, 1, 1}, {}, 0}};
+  // A butt names its contour item and the side on it.
+  d.butts = {PanelButt{0, base, 2, 1, {2, 1, 1}, {}, 0}};
   ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
   furn_elem_seams = FURN_ELEM_SEAMS{};
   ASSERT_NE(g, nullptr);
@@ -208,6 +209,9 @@ TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
               (second == "5#3#22#18" && first == "BUTT1#2#1#1#18"))
       << first << " " << second;
   EXPECT_GT(d.butts[0].body, 0);
+  const PNL_ASSIGN* butt = pnl_assign_at(&d.section, first == "BUTT1#2#1#1#18" ? 0 : 1);
+  EXPECT_EQ(butt->item, base);
+  EXPECT_EQ(butt->side, 2);
   // The band's ids on side 0 and the second id.
   EXPECT_EQ(number(g, "KDID"), 5);
   EXPECT_EQ(number(g, "KID"), 3);

@@ -192,6 +192,32 @@ TEST_F(StepTest, EmbeddingChecksTheSizesAndWinsOverItsOverlap) {
   }
 }
 
+// Objects without a UnicID all read the same default id; that must not make
+// them invisible to each other, while the moved object never meets itself.
+TEST_F(StepTest, ObjectsWithoutAnIdStillCollide) {
+  struct Case { const char* name; bool ids; } cases[] = {{"no ids", false}, {"ids", true}};
+  for (const Case& c : cases) {
+    PlacementStateRelease();
+    scene_state.scene_objects.first && (obj_destroy_list(&scene_state.scene_objects), true);
+    ENT_HEADER* standing = in_scene(cabinet({0, 0, 0}, {600, 500, 720}, 0, 0, 1));
+    ENT_HEADER* moved = in_scene(cabinet({0, 0, 0}, {600, 500, 720}, 0, 0, 2));
+    if (c.ids) {
+      number(standing, FA_UnicID, 1);
+      number(moved, FA_UnicID, 2);
+    }
+    move(moved, 2000, 0, 0);
+    ASSERT_EQ(PlacementStateOpen(), 1);
+    ASSERT_EQ(PlacementRunBegin(moved), 1);
+    // Moved back by 1700 it stands over the other one, by 1300 beside it.
+    MAT4 onto = place_run.start, beside = place_run.start;
+    const MAT4 back = model_test::shifted(-1700, 0, 0), near = model_test::shifted(-1300, 0, 0);
+    mat4_premultiply(&onto, &back);
+    mat4_premultiply(&beside, &near);
+    EXPECT_EQ(PlacedObjectCollides(&place_run.start, &onto), 1) << c.name;
+    EXPECT_EQ(PlacedObjectCollides(&place_run.start, &beside), 0) << c.name;
+  }
+}
+
 TEST_F(StepTest, ACabinetWalksAlongAWallIntoTheCorner) {
   ParamSet r;
   wall_record(&r, 200, 0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "furniture/room/room_plan.h"
 #include "furniture/room/wall_geometry.h"
 #include "furniture/tests/room_fixture.h"
 
@@ -58,6 +59,24 @@ TEST_F(WallBuildTest, AWindowCutsEveryBandItCrosses) {
   EXPECT_EQ(RoomPartKind(body), RK_WINDOW_BODY);
   EXPECT_EQ(body->flags & 0x300, 0x300u);
   EXPECT_EQ(body->owner, window);
+}
+
+// A later wall gives way to an earlier one: a footprint the earlier wall
+// covers whole leaves no piece; one sticking out on both sides leaves two.
+TEST_F(WallBuildTest, AFootprintCoveredByAnEarlierWallLeavesNothing) {
+  ParamSet thick, later;
+  ENT_HEADER* room = room_of({{0, 0, 0}, {4000, 0, 0}}, wall_record(&thick, 2000, 1), false);
+  const D_POINT a{1000, 300, 0}, b{3000, 300, 0};
+  ASSERT_EQ(AddWallToRoom(room, wall_record(&later, 3000, 1), &a, nullptr, &b), 1);
+  struct Case { double thickness; std::int32_t pieces; } cases[] = {{200, 0}, {3000, 2}};
+  for (const Case& c : cases) {
+    ParamSet r;
+    BARR pieces{};
+    ASSERT_EQ(CutWallFootprints(room, wall_record(&r, c.thickness, 1), 2, &pieces), 1);
+    EXPECT_EQ(pieces.count, c.pieces) << c.thickness;
+    cnt_list_free_points(&pieces);
+    barr_free(&pieces);
+  }
 }
 
 TEST_F(WallBuildTest, BaysAndLugsWorkBandByBand) {

@@ -328,7 +328,7 @@ int pnl_walk_collect_bodies(ENT_HEADER* object, OMOD_WALK* walk) {
   return 1;
 }
 
-void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body) {
+void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body, const double corners[8], double size) {
   if (w->body) {
     D_POINT lo{}, hi{}, new_lo{}, new_hi{};
     if (obj_extents(w->body, &lo, &hi) && obj_extents(body, &new_lo, &new_hi)) {
@@ -351,6 +351,18 @@ void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body) {
       for (ENT_HEADER* b : found) {
         ENT_HEADER* copy = nullptr;
         if (!obj_copy_tree(b, &copy, 0, nullptr) || !copy) continue;
+        // The record's own body stands for the built one: the cut-outs of
+        // the outline (through it) and the body operations cut it as they
+        // cut the built one; what the outline gains cannot be added to it.
+        if (corners)
+          for (std::int32_t i = 0; i < w->ops.count; ++i) {
+            PNL_OP* op = pnl_op_at(w, i);
+            const bool outline_cut = op->cls == PNL_OP_OUTLINE && (op->place.flags & PNL_CUT) &&
+                                     !(op->place.flags & PNL_ADD);
+            int built = 1;
+            if (op->cls == PNL_OP_BODY || outline_cut)
+              pnl_op_apply_body(&copy, op, corners, w->thickness, size, &built, nullptr);
+          }
         pnl_tag_part(copy);
         lst_prepend(&w->attached, copy);
       }
@@ -403,7 +415,7 @@ ENT_HEADER* pnl_body_build(PNL_WORK* w, int build) {
           ++i;
         }
         pnl_kind_run_phase(2, w, body, corners);
-        pnl_work_attach_body(w, body);
+        pnl_work_attach_body(w, body, corners, size);
         pnl_kind_run_phase(3, w, &w->attached, corners);
         PNL_PACKED packed{};
         pnl_work_pack(w, &packed);

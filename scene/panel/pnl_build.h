@@ -57,7 +57,9 @@ int pnl_outline_build_simple(PNL_WORK* w, CONTOUR* out);
 // Build flag 1: the new Panel object (not yet in the scene), or null; 0: the
 // record is discarded. Either way the record is consumed.
 ENT_HEADER* pnl_body_build(PNL_WORK* w, int build);
-void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body);
+// With the outline's corners, the record's own body (when it has one) is cut
+// by the body operations as the built one was.
+void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body, const double corners[8] = nullptr, double size = 0);
 // Runs the treatment kinds of the phase that are not switched off (0x02,
 // 0x04), each with its first assignment's data in the staging buffer.
 void pnl_kind_run_phase(std::int32_t phase, PNL_WORK* w, void* first, void* second);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/app/break_check.h"
+#include "furniture/attrs/attr_defs.h"
+#include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/placement/place_helpers.h"
 #include "furniture/room/placement/place_math.h"
@@ -49,6 +51,11 @@ void project_onto_face(D_POINT* point, const D_POINT face[4]) {
   *point = {point->x + s * dir.x, point->y + s * dir.y, point->z + s * dir.z};
 }
 
+bool has_unic_id(const ENT_HEADER* object) {
+  double v = 0;
+  return object && furn_attr_number(object, FA_UnicID, &v);
+}
+
 }  // namespace
 
 int PlacedObjectCollides(const MAT4*, const MAT4* candidate) {
@@ -82,7 +89,11 @@ int PlacedObjectCollides(const MAT4*, const MAT4* candidate) {
   PLACE_RANGE range;
   PlaceBoxRange(&cur, &range);
   for (const PLACE_DESC& f : place_table->objects) {
-    if (f.longs_type == 2 || f.longs_type == 5 || f.unic_id == cur.unic_id) continue;
+    // Objects without a UnicID all read the same default id: only the object
+    // itself, or one carrying the moved object's own id, is skipped.
+    const bool itself = f.owner == place_run.moved || (f.unic_id == cur.unic_id && has_unic_id(f.owner) &&
+                                                        has_unic_id(place_run.moved));
+    if (f.longs_type == 2 || f.longs_type == 5 || itself) continue;
     if (PlaceBoxApartFromRange(&f, &range)) continue;
     bool ignored = false;
     for (std::int32_t t : cur.ignored) ignored |= t == f.obj_type;

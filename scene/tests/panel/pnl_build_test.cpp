@@ -252,6 +252,29 @@ TEST_F(PnlBuildTest, ARecordsOwnBodyStandsForTheBuiltOne) {
   EXPECT_NEAR(surf_test::measure_object(d->members.first).volume, 10 * 5 * 20, 1e-9);
 }
 
+// A cut-out through the panel cuts the record's own body as it would the built one.
+TEST_F(PnlBuildTest, ACutOutCutsTheRecordsOwnBody) {
+  CONTOUR plate{};
+  contour_test::region_of({contour_test::rect(0, 0, 100, 50)}, &plate);
+  D_POINT along{0, 0, 16};
+  ENT_HEADER* own = nullptr;
+  ASSERT_TRUE(cntr_extrude_prism(&plate, nullptr, &along, 1, 1, &own, nullptr));
+  cnt_free_points(&plate);
+  made_.push_back(own);
+  const double base[2] = {100, 50}, cutout[2] = {20, 10};
+  ASSERT_TRUE(pnl_base_set_from_params(&w_, 1000, sizeof base, base));
+  pnl_work_set_thickness(&w_, 16);
+  const PNL_PLACE window = at(9, 0, 25, PNL_CUT | 3 << 4);
+  ASSERT_TRUE(pnl_op_add_from_params(&w_, 1000, sizeof cutout, cutout, &window));
+  ASSERT_TRUE(pnl_work_set_body(&w_, own));
+  ENT_HEADER* panel = pnl_body_build(&w_, 1);
+  ASSERT_NE(panel, nullptr);
+  made_.push_back(panel);
+  const auto* d = ent_data_as<PANEL_DATA>(panel);
+  ASSERT_EQ(d->members.count, 1);
+  EXPECT_NEAR(surf_test::measure_object(d->members.first).volume, (100.0 * 50 - 20 * 10) * 16, 1e-6);
+}
+
 TEST_F(PnlBuildTest, ASectionBodyLiesAlongX) {
   CONTOUR section{};
   contour_test::region_of({contour_test::rect(0, 0, 10, 5)}, &section);
