@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/app/app_record.h"
 #include "core/app/hooks.h"
@@ -22,6 +23,7 @@
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_open.h"
 #include "scene/model/scene_model.h"
+#include "scene/params/param_blocks.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/fileprompt.h"
 
@@ -31,6 +33,7 @@ constexpr std::int32_t kOpenWord = 20;
 constexpr int kOpenPrompt = 15566, kOpenFilter = 5213, kNotScene = 12576;
 constexpr int kSceneKind = 1, kArchiveKind = 45;
 constexpr int kPathSize = 260;
+constexpr int kSceneBlocks = 2 | 4;  // the head's and the tail's
 
 // The extension of a name (from its last '.' after the last folder), or "".
 const char* extension_of(const char* path) {
@@ -78,11 +81,14 @@ int scene_open_file(const char* path, int step) {
   ucs_named_set_aside(&frames);
   float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   if (scene_file_seams.ambient) scene_file_seams.ambient(ambient);
-  // And the cameras, which a new scene clears.
+  // And the cameras, which a new scene clears, and the parameter blocks of
+  // the scene's head and tail, which the read applies as it meets them.
   const CAMERA_STORE cameras = camera_store;
+  const std::vector<std::uint8_t> blocks = param_blocks_keep(kSceneBlocks);
   const auto take_back = [&] {
     scene_model_take_back(&kept);
     ucs_named_take_back(&frames);
+    param_blocks_put_back(blocks, kSceneBlocks);
     camera_store = cameras;
     if (scene_file_seams.ambient_set) scene_file_seams.ambient_set(ambient);
   };

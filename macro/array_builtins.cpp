@@ -704,6 +704,9 @@ MAC_REF dim_info(bool put, MAC_REF* args) {
   if (handled == 0) return arb_fail(MAC_ERR_INDEX_RANGE);
   if (!put) return mac_number_result(handled);
   int error = 0;
+  // The step keeps the record before dim_write replaces its template text.
+  undo_save_object_data(UNDO_KIND_DIM_DATA, object);
+  if (handled == kAll) undo_save_object_data(2, object);  // the flag word, which the change mark below sets
   if (!dim_write(&d, v, handled, &error)) return mac_number_result(-1 - error);
   dim_rebuild_from_block(&d, nullptr, nullptr);
   std::memcpy(ent_data(object), &d, sizeof d);

@@ -472,7 +472,10 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   joined += '\0';
   // 256 full lines do not fit one attribute value: refused, never cut.
   if (joined.size() > static_cast<std::size_t>(ATTR_VALUE_MAX)) return obf_fail(MAC_ERR_STRING_LONG, "TextByStr");
-  if (object) undo_save_object_data(UNDO_KIND_ATTR_SET, object);
+  if (object)
+    undo_save_object_data(UNDO_KIND_ATTR_SET, object);
+  else
+    undo_save_block_attr_set(-1);
   const int done = object ? obj_set_attr(definition, object, joined.data()) : scene_set_attr(definition, joined.data());
   return mac_number_result(done ? lines : 0);
 }

@@ -89,6 +89,7 @@ int merge_into(const ATTR_TARGET& t, std::int32_t set) {
     undo_save_object_data(UNDO_KIND_ATTR_SET, t.object);
     return obj_attr_replace_set(t.object, set);
   }
+  undo_save_block_attr_set(t.block >= 0 ? t.block : -1);
   if (t.block >= 0) return block_attr_merge(t.block, set);
   std::int32_t b = attr_state.scene_set;
   if (!attr_merge_sets(set, &b)) return 0;
@@ -106,8 +107,10 @@ int subtract_from(const ATTR_TARGET& t, std::int32_t remove) {
     undo_save_object_data(UNDO_KIND_ATTR_SET, t.object);
     obj_attr_assign(t.object, rest);
   } else if (t.block >= 0) {
+    undo_save_block_attr_set(t.block);
     block_attr_assign(t.block, rest);
   } else {
+    undo_save_block_attr_set(-1);
     attr_add_ref(rest, 1);
     attr_add_ref(attr_state.scene_set, -1);
     attr_state.scene_set = rest;

@@ -169,7 +169,8 @@ int note_sample_command() {
   obj_add_to_scene(e);
   undo_note_added(e);
   undo_commit_step();
-  return 0;
+  // Done: a macro goes on with its next line.
+  return 3;
 }
 
 int note_drag_preview(int x, int y) {

@@ -19,8 +19,8 @@ struct NOTE_EDIT_SEAMS {
 };
 extern NOTE_EDIT_SEAMS note_edit_seams;
 
-// 0 always, as the command table's sample entry does; the note is made when
-// the drafting record is there.
+// Puts a sample note at the origin in one undo step: 3, or 0 when no note
+// could be made (the drafting record missing).
 int note_sample_command();
 // Edits a note of the scene on a copy: a point moves its target, `text`
 // (17651) edits its text, `place` (17679) drags its text to a new place;

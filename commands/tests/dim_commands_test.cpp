@@ -287,6 +287,10 @@ TEST_F(DimCommandsTest, NoteAddsOneSampleNoteInOneUndoStep) {
   EXPECT_NEAR(n->points[1].x, 0, 1e-9);
   type({"undo 1"});
   EXPECT_TRUE(scene_of(OT_NOTE).empty());
+  // In a macro file the command succeeds: the lines after it run too.
+  run("Note\nNote\n");
+  EXPECT_EQ(scene_of(OT_NOTE).size(), 2u);
+  EXPECT_EQ(undo_count(), 2);
 }
 
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {

@@ -179,8 +179,8 @@ TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsKinds) {
   ASSERT_NE(frame_seams.undo.kinds_register, nullptr);
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
-  EXPECT_EQ(ui_undo_kind_max_size_value(), 225);  // a Text's type data
-  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 24);  // the materials kind 25 the last
+  EXPECT_EQ(ui_undo_kind_max_size_value(), 419);  // a Dim's type data
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 26);  // the block attribute set kind 28 the last
 
   ENT_HEADER* e = macro_test::scene_line(0);
   e->colour = 3;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <thread>
 #include <vector>
 
 #include "core/app/app_record.h"
@@ -446,6 +448,16 @@ int proc_start(const char* program, const char* arguments, int) {
 }
 
 std::vector<std::string> proc_split_command_line(const char* line) { return split_command_line(line ? line : ""); }
+
+void proc_reap_when_ended(long pid) {
+  if (pid <= 0) return;
+  // A waiter of its own: the child is gone from the process table as soon as
+  // it ends, whether or not another program is started meanwhile.
+  std::thread([child = static_cast<pid_t>(pid)] {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
 
 int proc_start_args(const std::vector<std::string>& args, long* pid) {
   pid_t child = 0;

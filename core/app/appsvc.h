@@ -81,6 +81,9 @@ std::vector<std::string> proc_split_command_line(const char* line);
 // three. With pid null the program is reaped when it ends; with pid the
 // caller waits for it (waitpid). 1 started, 0 not.
 int proc_start_args(const std::vector<std::string>& args, long* pid);
+// A child started with a pid that the caller no longer waits for (left
+// running): it is reaped when it ends.
+void proc_reap_when_ended(long pid);
 // Opens a file with its program (xdg-open), the parameters passed on as
 // arguments. Without parameters the file text is split: a quoted file, then
 // the rest; or the first blank. 1 when started.

@@ -680,8 +680,8 @@ bool PANEL_RECORD::Read(ENT_HEADER* object) {
     PanelDescFree(&desc);
     return ok;
   }
-  // A panel of the older kind, told by its attributes.
-  if (!has_curve) ok = false;
+  // A panel of the older kind, told by its attributes; one without
+  // "CurvePath" is flat.
   double pandir = 0;
   Dir = elem_attr_get_number(object, "PanDir", &pandir) && pnl_rec_whole(pandir) == 2 ? 90 : 0;
   double size[3] = {};

@@ -18,6 +18,7 @@
 #include "geom/curves/contour_prim.h"
 #include "geom/curves/seg2d.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "scene/attr/attr_defs.h"
@@ -82,8 +83,26 @@ int ReadTextAttr(const char* name, const ENT_HEADER* object, char* out, int limi
   return 1;
 }
 
+namespace {
+
+// The numbers belong to the export, not to the user's work: writing them
+// leaves the scene's changed mark as it was.
+class QuietNumbering {
+ public:
+  QuietNumbering() : mark_(model_seams.mark_modified) { model_seams.mark_modified = nullptr; }
+  ~QuietNumbering() { model_seams.mark_modified = mark_; }
+  QuietNumbering(const QuietNumbering&) = delete;
+  QuietNumbering& operator=(const QuietNumbering&) = delete;
+
+ private:
+  void (*mark_)();
+};
+
+}  // namespace
+
 int RenumberUnitsForExport() {
   const ElemAttrNames names;
+  const QuietNumbering quiet;
   NumberingRun run;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) number_object(e, &run);
   return 1;
@@ -92,6 +111,7 @@ int RenumberUnitsForExport() {
 int RenumberUnitsInObject(ENT_HEADER* object) {
   if (!object) return 0;
   const ElemAttrNames names;
+  const QuietNumbering quiet;
   NumberingRun run;
   number_object(object, &run);
   return 1;

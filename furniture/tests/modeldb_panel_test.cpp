@@ -136,18 +136,20 @@ TEST_F(ModelDbPanelTest, AttributePanelWritesItsSubRows) {
 }
 
 // What an older panel lacks or holds malformed makes its read fail; its rows
-// are written all the same and the write gives 0.
+// are written all the same and the write gives 0. Without "CurvePath" the
+// panel is flat and the write succeeds.
 TEST_F(ModelDbPanelTest, AttributePanelFailuresStillWriteTheRows) {
   struct Case {
     const char* what;
     bool curve, fix;
     const char* frztrc;
     const char* propil;
+    int result;
   } const cases[] = {
-      {"no CurvePath", false, true, nullptr, nullptr},
-      {"no Fix", true, false, nullptr, nullptr},
-      {"FRZTRC of 27 items", true, true, "1,2,3,4,5,6,7,1,2,3,4,5,6,7,1,2,3,4,5,6,7,1,2,3,4,5,6", nullptr},
-      {"CNPropil short", true, true, nullptr, "2,1,0,10,4,8,50,0"},
+      {"no CurvePath", false, true, nullptr, nullptr, 1},
+      {"no Fix", true, false, nullptr, nullptr, 0},
+      {"FRZTRC of 27 items", true, true, "1,2,3,4,5,6,7,1,2,3,4,5,6,7,1,2,3,4,5,6,7,1,2,3,4,5,6", nullptr, 0},
+      {"CNPropil short", true, true, nullptr, "2,1,0,10,4,8,50,0", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +162,7 @@ TEST_F(ModelDbPanelTest, AttributePanelFailuresStillWriteTheRows) {
     }
     if (c.frztrc) elem_attr_set_text(panel, "FRZTRC", c.frztrc);
     if (c.propil) elem_attr_set_text(panel, "CNPropil", c.propil);
-    EXPECT_EQ(ModelDbWrite(path_.c_str(), 0), 0);
+    EXPECT_EQ(ModelDbWrite(path_.c_str(), 0), c.result);
     EXPECT_EQ(rows("SELECT UnitPos, CurvePath, FormType FROM TPanels"),
               std::vector<std::string>{c.curve ? "1|-1|2" : "1|0|0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TButts"), std::vector<std::string>{"0"});

@@ -13,6 +13,7 @@
 #include "furniture/tests/furn_fixture.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/surface/outline_steps.h"
 #include "scene/panel/pnl_codes.h"
@@ -47,7 +48,17 @@ TEST_F(UnitNumbersTest, NestedUnitsCountWithinTheirTopLevelUnit) {
   ENT_HEADER* b1 = unit(b, "21");
   ENT_HEADER* b2 = unit(b, nullptr);
   elem_attr_set_number(b2, "ObjType", 3);
+  // The export's numbers leave the scene's changed mark alone.
+  static int marks = 0;
+  model_seams.mark_modified = [] { ++marks; };
   ASSERT_EQ(RenumberUnitsForExport(), 1);
+  ASSERT_EQ(RenumberUnitsInObject(a), 1);
+  ASSERT_EQ(RenumberUnitsForExport(), 1);
+  EXPECT_EQ(marks, 0);
+  elem_attr_set_number(a, "PorNumber", 8);
+  EXPECT_GT(marks, 0);  // the seam is back in place
+  elem_attr_set_number(a, "PorNumber", 7);
+  model_seams.mark_modified = nullptr;
   struct Want {
     ENT_HEADER* object;
     double nunit, ulayers, por;

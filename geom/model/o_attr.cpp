@@ -292,18 +292,20 @@ int obj_set_attr(std::int32_t definition, ENT_HEADER* object, const char* value)
   std::int32_t value_id = 0;
   if (value && !(model_seams.attr_find_value && model_seams.attr_find_value(definition, value, &value_id))) return 0;
   const Pairs one = {ATTR_PAIR{definition, value_id}};
-  model_mark_modified();
   attr_state.in_use = 1;
   const std::int32_t current = obj_attr_set_id(object);
   if (!current) {
     const std::int32_t id = write_new(one);
     if (!id) return 0;
+    model_mark_modified();
     obj_attr_assign(object, id);
     return 1;
   }
   Pairs into = load(current);
   const std::size_t old_count = into.size();
+  // The value the object already holds changes nothing of the scene.
   if (!merge(&into, one, false)) return 1;
+  model_mark_modified();
   std::int32_t b = current;
   if (!store_merged(&b, into, old_count)) return 0;
   if (b != current) {

@@ -1,6 +1,7 @@
 #include "geom/model/o_panel.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/alloc/alloc.h"
@@ -51,6 +52,11 @@ VSTORE* panel_values() {
 
 void panel_values_free() {
   if (g_values_ready) vstore_clear(&g_values);
+}
+
+void panel_values_exchange(VSTORE* other) {
+  if (!other->items.element_size) vstore_init(other);
+  std::swap(*panel_values(), *other);
 }
 
 std::int32_t panel_values_live() {

@@ -44,6 +44,9 @@ VSTORE* panel_values();
 void panel_values_free();
 // Items the store holds now.
 std::int32_t panel_values_live();
+// Exchanges the store with *other (a scene set aside takes its panels' items
+// with it); an unmade *other is made empty first.
+void panel_values_exchange(VSTORE* other);
 
 inline std::uint32_t panel_ref_get(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |

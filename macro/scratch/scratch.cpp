@@ -563,6 +563,7 @@ int scratch_save_scene_attr(std::int32_t id, const char* attribute) {
   void* block = nullptr;
   std::int32_t length = 0;
   if (!d || !scratch_serialize(id, &block, &length)) return 0;
+  undo_save_block_attr_set(-1);
   const int done = scene_set_attr(d, static_cast<const char*>(block));
   VFree(block);
   return done ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "macro/tests/macro_sample_env.h"
 #include "platform/files/paths.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "scene/undo/undo.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -320,6 +321,33 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
       {"q[3]", "5"},
   });
   EXPECT_TRUE(shown().empty());
+}
+
+// PutDimInfo is part of the step it runs in: undone, the dimension has its
+// old points and template back (the old text kept alive by the step), redone
+// the new ones.
+TEST_F(ArrayBuiltinsTest, PutDimInfoIsUndoneAndRedone) {
+  int count = 0;
+  const UNDO_KIND_ROW* rows = undo_core_kinds(&count);
+  for (int k = 0; k < count; ++k)
+    if (rows[k].handler) undo_kind_add(rows[k].code, rows[k].size, 0, rows[k].handler);
+  arrays({{"d", 48, 0}});
+  check({{"getdiminfo(dm,d)", "48"}, {"d[7]=80", "80"}, {"d[18]=\"X <>\"", "X <>"}});
+  undo_begin_step(1);
+  check({{"PutDimInfo(dm,d)", "48"}});
+  undo_commit_step();
+  ASSERT_EQ(undo_count(), 1);
+  const std::string changed = dim_template();
+  const std::vector<ArrCase> before = {{"getdiminfo(dm,d)", "48"}, {"d[1]", "20"}, {"d[7]", "70"}, {"d[18]", "<>"}};
+  const std::vector<ArrCase> after = {{"getdiminfo(dm,d)", "48"}, {"d[1]", "30"}, {"d[7]", "80"}, {"d[18]", "X <>"}};
+  ASSERT_EQ(undo_steps_back(1), 1);
+  check(before);
+  ASSERT_EQ(undo_steps_forward(1), 1);
+  check(after);
+  EXPECT_EQ(dim_template(), changed);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  check(before);
+  undo_kinds_clear();
 }
 
 TEST_F(ArrayBuiltinsTest, ObjectDataTextsAndDimensions) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,8 @@ std::multimap<std::int32_t, BSTREAM_POS> free_spans;
 
 // The fonts' bytes in one piece, by block number.
 std::unordered_map<std::int32_t, std::vector<std::uint8_t>> font_bytes;
+// The fonts' whole file names, by block number.
+std::unordered_map<std::int32_t, std::string> font_names;
 
 BSTREAM_POS advance(BSTREAM_POS p, std::int32_t n) {
   while (n >= BSTREAM_CHUNK_SIZE - p.offset && p.chunk) {
@@ -69,7 +72,10 @@ void give_back(int list, std::int32_t block) {
     sys_fatal_error(kFatalDraft, nullptr);
   DRAFT_BLOCK* e = entry_or_die(block);
   if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.emplace(e->length, e->position);
-  if (list == DRAFT_LIST_FONTS) font_bytes.erase(block);
+  if (list == DRAFT_LIST_FONTS) {
+    font_bytes.erase(block);
+    font_names.erase(block);
+  }
   e->tag = 0;
   e->length = 0;
   e->list = -1;
@@ -104,6 +110,7 @@ DRAFT_INFO* draft_info_create() {
   drafting_state.draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
   free_spans.clear();
   font_bytes.clear();
+  font_names.clear();
   return drafting_state.draft_info;
 }
 
@@ -121,6 +128,7 @@ void draft_info_free() {
   drafting_state.draft_info = nullptr;
   free_spans.clear();
   font_bytes.clear();
+  font_names.clear();
 }
 
 void draft_settings_free() {
@@ -215,6 +223,15 @@ const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length) {
   }
   if (length) *length = static_cast<std::int32_t>(at->second.size());
   return at->second.data();
+}
+
+void draft_font_name_note(std::int32_t block, const std::string& name) {
+  if (draft_block_list(block) == DRAFT_LIST_FONTS) font_names[block] = name;
+}
+
+const std::string* draft_font_name(std::int32_t block) {
+  const auto at = font_names.find(block);
+  return at != font_names.end() && draft_block_list(block) == DRAFT_LIST_FONTS ? &at->second : nullptr;
 }
 
 int draft_list_find(int list, const char* text, std::int32_t* block) {

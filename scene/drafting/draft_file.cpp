@@ -167,11 +167,8 @@ std::int32_t draft_load_file(const char* path, int* error) {
       msg_show(draft_font_error_text(DRAFT_ERR_OPEN), path, 0);
       return fail(error, DRAFT_ERR_OPEN);
     }
-    const SHAPE_FONT_HEAD head = shape_font_head(font);
     std::free(font);
-    char stored[SHAPE_NAME_SIZE + 1] = {};
-    std::memcpy(stored, head.file_name, SHAPE_NAME_SIZE);
-    if (text_cmp_nocase(stored, name.c_str()) == 0) return b;
+    if (text_cmp_nocase(draft_font_file_name(b).c_str(), name.c_str()) == 0) return b;
     const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, b);
     b = links ? links->next : 0;
   }
@@ -192,8 +189,8 @@ std::int32_t draft_load_file(const char* path, int* error) {
   }
   std::size_t size = 0;
   int code = DRAFT_OK;
-  std::uint8_t* font =
-      draft_load_text_block(plat::utf8_to_cp1251(found).c_str(), &size, nullptr, 0, &code);
+  const std::string file = plat::utf8_to_cp1251(found);
+  std::uint8_t* font = draft_load_text_block(file.c_str(), &size, nullptr, 0, &code);
   if (!font) return fail(error, code);
   const std::int32_t block = draft_set_block(DRAFT_LIST_FONTS, font, static_cast<std::int32_t>(size));
   std::free(font);
@@ -201,10 +198,13 @@ std::int32_t draft_load_file(const char* path, int* error) {
     msg_show(draft_font_error_text(DRAFT_ERR_NOT_STORED), path, 0);
     return fail(error, DRAFT_ERR_NOT_STORED);
   }
+  // The head keeps 14 characters of the name: the whole one goes beside it.
+  draft_font_name_note(block, std::string(plat::path_file_name(file.c_str())));
   return block;
 }
 
 std::string draft_font_file_name(std::int32_t block) {
+  if (const std::string* whole = draft_font_name(block)) return *whole;
   std::int32_t n = 0;
   std::uint8_t* font = block ? draft_block_copy(block, &n) : nullptr;
   std::string name;

@@ -110,6 +110,10 @@ std::uint8_t* draft_block_copy(std::int32_t block, std::int32_t* length);
 // until it is freed (fonts never change once stored): drawing takes them for
 // every text and dimension. Null for a block that is no font.
 const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length);
+// The whole file name a font block was loaded under (its head keeps 14
+// characters); kept until the block goes. Null when none was noted.
+void draft_font_name_note(std::int32_t block, const std::string& name);
+const std::string* draft_font_name(std::int32_t block);
 // Item `position` of lists 2..5 into a buffer of DRAFT_WORK_SIZE bytes; length
 // 0 when there is none or it is longer than that.
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length);
@@ -120,7 +124,7 @@ int draft_default_block(int list, std::uint8_t* work);
 int draft_info_read(int* error);
 int draft_info_write(int* error);
 std::int32_t draft_load_file(const char* path, int* error);
-// The file name a font block (list 1) was loaded under; empty for 0 or a
-// block that holds no font.
+// The file name a font block (list 1) was loaded under, whole whatever its
+// length; empty for 0 or a block that holds no font.
 std::string draft_font_file_name(std::int32_t block);
 

@@ -70,6 +70,7 @@ void exchange(SCENE_KEPT* kept) {
   std::swap(scene_state.block_table, kept->blocks);
   std::swap(solid_state.brep_streams, kept->pool);
   std::swap(attr_state, kept->sets);
+  panel_values_exchange(&kept->panel_items);
   if (definitions_per_scene()) std::swap(attr_table, kept->attributes);
   std::swap(scene_state.scene_extents[0], kept->extents[0]);
   std::swap(scene_state.scene_extents[1], kept->extents[1]);
@@ -152,6 +153,7 @@ namespace {
 // Frees what free_stores leaves made: the emptied stores' own records.
 void free_all_stores() {
   free_stores();
+  panel_values_free();
   barr_free(&scene_state.block_table);
   if (definitions_per_scene()) blk_free_stores();
   barr_free(&layer_table);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/containers/barr.h"
+#include "core/containers/vstore.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
@@ -56,6 +57,7 @@ struct SCENE_KEPT {
   ENT_LIST objects{}, selection{};
   BARR blocks{}, pool{}, layers{}, views{};
   ATTR_STATE sets{};
+  VSTORE panel_items{};
   ATTR_TABLE attributes{};
   D_POINT extents[2]{};
   int extents_are_defaults = 0;

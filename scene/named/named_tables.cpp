@@ -541,15 +541,23 @@ void keep_ref(std::uint32_t r) {
   if ((r & PANEL_REF_TABLE) && !(r & PANEL_REF_RUN)) keep(0, static_cast<std::int32_t>(r & ~PANEL_REF_TABLE));
 }
 
-// What a Panel uses: its own and its faces' shape references, its edges' bodies.
+void keep_body(std::uint32_t body) {
+  if (body > 0 && body < PANEL_REF_TABLE) keep(1, static_cast<std::int32_t>(body));
+}
+
+// What a Panel uses: its own and its faces' shape references, its edges'
+// bodies, and the bodies its members of kind 404 (the band strips) name in
+// their blob, which the reader maps like the edges'.
 void seam_mark(ENT_HEADER* panel) {
   if (!panel || panel->type != OT_PANEL) return;
   const auto* d = ent_data_as<PANEL_DATA>(panel);
   keep_ref(panel_ref_get(d->panel + PANEL_REF_AT));
   for (std::int32_t i = 0; d->faces && i < d->face_count; ++i) keep_ref(panel_ref_get(d->faces[i].bytes + PANEL_FACE_REF_AT));
-  for (std::int32_t i = 0; d->edges && i < d->edge_count; ++i) {
-    const std::uint32_t body = panel_ref_get(d->edges[i].bytes + PANEL_EDGE_BODY_AT);
-    if (body > 0 && body < PANEL_REF_TABLE) keep(1, static_cast<std::int32_t>(body));
+  for (std::int32_t i = 0; d->edges && i < d->edge_count; ++i)
+    keep_body(panel_ref_get(d->edges[i].bytes + PANEL_EDGE_BODY_AT));
+  for (const ENT_HEADER* m = d->members.first; m; m = m->links[0].next) {
+    const std::uint8_t* b = m->blob;
+    if (b && (b[0] | b[1] << 8) >= 14 && (b[2] | b[3] << 8) == 404) keep_body(panel_ref_get(b + 4));
   }
 }
 

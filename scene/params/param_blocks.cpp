@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
@@ -204,4 +206,32 @@ int param_blocks_read_tagged(BFS* s, int mask, std::uint32_t length) {
   }
   if (!param_blocks_read(s, mask, version, writer_version)) return 0;
   return bfs_tell(s) - start == length ? 1 : 0;
+}
+
+std::vector<std::uint8_t> param_blocks_keep(int mask) {
+  BFS s{};
+  if (!bfs_open_mem(&s, nullptr, 4096)) return {};
+  const int written = param_blocks_write(&s, mask);
+  void* block = nullptr;
+  std::int32_t length = 0;
+  const int closed = bfs_close_mem(&s, &block, &length);
+  std::vector<std::uint8_t> kept;
+  if (written && closed && block && length > 0) {
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    kept.assign(bytes, bytes + length);
+  }
+  if (block) VFree(block);
+  return kept;
+}
+
+int param_blocks_put_back(const std::vector<std::uint8_t>& kept, int mask) {
+  if (kept.empty()) return 0;
+  const auto size = static_cast<std::int32_t>(kept.size());
+  void* block = VMalloc(size);
+  if (!block) return 0;
+  std::memcpy(block, kept.data(), kept.size());
+  BFS s{};
+  if (!bfs_open_mem(&s, block, size)) return 0;
+  const int ok = param_blocks_read(&s, mask, PARAM_CONFIG_VERSION, prog_version_numbers[1]);
+  return bfs_close(&s) && ok;
 }

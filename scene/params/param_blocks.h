@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct BFS;
 
@@ -76,3 +77,10 @@ int param_blocks_write_tagged(BFS* stream, int mask, std::int16_t tag);
 // 1, or 0 on a failed read, a version of 0 or less, or a content that does
 // not fill the length exactly.
 int param_blocks_read_tagged(BFS* stream, int mask, std::uint32_t length);
+
+// The blocks matching a mask as they stand now (a block list), so that a read
+// that fails part-way can put back what it changed. Empty when the list could
+// not be written.
+std::vector<std::uint8_t> param_blocks_keep(int mask);
+// Reads a kept list back into its blocks. 1, or 0 (nothing kept, or a failed read).
+int param_blocks_put_back(const std::vector<std::uint8_t>& kept, int mask);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "core/app/seams.h"
 #include "core/scenefile/views.h"
@@ -9,6 +10,7 @@
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
@@ -180,6 +182,12 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   ASSERT_EQ(pnl_shape_define("Rail", 1000, sizeof rail, rail), 1);
   ENT_HEADER* first = scene_state.scene_objects.first;
   const std::int32_t held = scene_state.obj_live_count;
+  const std::int32_t old_item = vstore_add(panel_values(), 4, "old");
+  ASSERT_GT(old_item, 0);
+  const auto item_text = [](std::int32_t item) {
+    char text[4] = {};
+    return vstore_read(panel_values(), item, text) ? std::string(text) : std::string("(none)");
+  };
 
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "dropped" : "taken back");
@@ -196,7 +204,10 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
     EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
     EXPECT_EQ(app_state.scene_changed, 0);
     EXPECT_EQ(named_tables.shapes.count, 0);
+    EXPECT_EQ(panel_values_live(), 0);
     // What the read makes meanwhile.
+    const std::int32_t new_item = vstore_add(panel_values(), 4, "new");
+    ASSERT_GT(new_item, 0);
     ASSERT_EQ(pnl_shape_define("Door", 1000, sizeof rail, rail), 1);  // ids start again at 1
     undo_begin_step(3);
     ENT_HEADER* made = obj_alloc(OT_LINE);
@@ -215,6 +226,8 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_EQ(blk_find_by_name("Wood"), 0);
       EXPECT_EQ(pnl_shape_id_by_name("Door"), 1);  // the read scene's entries stay
       EXPECT_EQ(pnl_shape_id_by_name("Rail"), -1);
+      EXPECT_EQ(panel_values_live(), 1);
+      EXPECT_EQ(item_text(new_item), "new");
     } else {
       scene_model_take_back(&kept);
       EXPECT_EQ(scene_state.obj_live_count, held);
@@ -231,6 +244,8 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_EQ(blk_find_by_name("Glass"), 0);
       EXPECT_EQ(pnl_shape_id_by_name("Rail"), 1);
       EXPECT_EQ(pnl_shape_id_by_name("Door"), -1);
+      EXPECT_EQ(panel_values_live(), 1);
+      EXPECT_EQ(item_text(old_item), "old");
       EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "/w/old.j7");
       EXPECT_EQ(app_state.scene_changed, 1);
     }

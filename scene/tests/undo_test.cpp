@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_model.h"
@@ -393,6 +396,52 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
     undo_clear_history();
   }
   undo_light_seams = {};
+}
+
+// A block definition's and the scene's own attribute sets go back and forth
+// with the step; the set the step saved is not rewritten by the change.
+TEST_F(UndoTest, BlockAndSceneAttributeSetsAreUndoneAndRedone) {
+  BLOCK_DEF def{};
+  ASSERT_TRUE(barr_append(&scene_state.block_table, &def));
+  using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const auto pairs_of = [](std::int32_t id) {
+    Pairs out;
+    if (!id) return out;
+    ATTR_SET_REC r;
+    ATTR_PAIR* p = attr_load_pairs(id, &r);
+    for (int i = 0; i < r.count; ++i) out.emplace_back(p[i].definition, p[i].value);
+    VFree(p);
+    return out;
+  };
+  for (const std::int32_t block : {0, -1}) {
+    SCOPED_TRACE(block);
+    const auto current = [block] { return block < 0 ? attr_state.scene_set : attr_id_of_style_entry(block); };
+    const auto merge = [block](std::initializer_list<ATTR_PAIR> pairs) {
+      ATTR_SET_REC r{};
+      r.count = static_cast<std::int16_t>(pairs.size());
+      const std::int32_t set = attr_store_write_set(&r, std::data(pairs));
+      if (block >= 0) return block_attr_merge(block, set);
+      std::int32_t b = attr_state.scene_set;
+      if (!attr_merge_sets(set, &b)) return 0;
+      attr_state.scene_set = b;
+      return 1;
+    };
+    ASSERT_TRUE(merge({{1, 10}}));
+    const Pairs before = pairs_of(current());
+    undo_begin_step(1);
+    undo_save_block_attr_set(block);
+    ASSERT_TRUE(merge({{1, 20}, {2, 30}}));
+    undo_commit_step();
+    const Pairs after = pairs_of(current());
+    ASSERT_EQ(after, (Pairs{{1, 20}, {2, 30}}));
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(undo_steps_back(1));
+      EXPECT_EQ(pairs_of(current()), before);
+      ASSERT_TRUE(undo_steps_forward(1));
+      EXPECT_EQ(pairs_of(current()), after);
+    }
+    undo_clear_history();
+  }
 }
 
 TEST_F(UndoTest, KindsWithoutHandlerOrSizeAndUnknownKindsAreNotSaved) {

@@ -150,6 +150,18 @@ int undo_swap_switches(std::int32_t code, ENT_HEADER* object, void* out, const v
 // release notice frees the copy.
 constexpr std::int32_t UNDO_KIND_MATERIALS = 25;
 // 26: a Note's whole data (commands/drafting/note_commands.h).
+// A Dim's whole type data. A saved record holds a use of its template text,
+// so the edit that replaces the text cannot free it; the release notice ends
+// that use.
+constexpr std::int32_t UNDO_KIND_DIM_DATA = 27;
+int undo_swap_dim_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The attribute set of a block definition, or the scene's own (block -1): no
+// object; the saved value names the block. A saved id holds a reference on
+// its set, as UNDO_KIND_ATTR_SET's does.
+constexpr std::int32_t UNDO_KIND_BLOCK_ATTR_SET = 28;
+int undo_swap_block_attr_set(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// Before the attribute set of block definition `block` (-1: the scene's) changes.
+void undo_save_block_attr_set(std::int32_t block);
 int undo_swap_materials(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------

@@ -10,8 +10,11 @@
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "scene/appear/appear.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo_internal.h"
 
@@ -88,6 +91,8 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},
       {UNDO_KIND_SWITCHES, static_cast<std::int32_t>(sizeof(SWITCH_TABLE)), 0, undo_swap_switches},
       {UNDO_KIND_MATERIALS, static_cast<std::int32_t>(sizeof(EXT_WORK*)), UNDO_REDRAW_ERASE, undo_swap_materials},
+      {UNDO_KIND_DIM_DATA, static_cast<std::int32_t>(sizeof(DIM_REC)), UNDO_REDRAW_ERASE, undo_swap_dim_data},
+      {UNDO_KIND_BLOCK_ATTR_SET, 8, 0, undo_swap_block_attr_set},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -208,6 +213,74 @@ int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const 
   if (!object || code != UNDO_KIND_TEXT_DATA || object->type != OT_TEXT) return 0;
   if (!out) return 1;
   return swap_field(ent_data(object), sizeof(TEXT_DATA), out, value);
+}
+
+namespace {
+
+// The block whose set undo_save_block_attr_set is saving.
+std::int32_t g_saving_block = -1;
+
+std::int32_t block_set(std::int32_t block) {
+  return block < 0 ? attr_state.scene_set : attr_id_of_style_entry(block);
+}
+
+}  // namespace
+
+int undo_swap_block_attr_set(std::int32_t code, ENT_HEADER*, void* out, const void* value) {
+  if (code != UNDO_KIND_BLOCK_ATTR_SET) return 0;
+  std::int32_t saved[2] = {g_saving_block, 0};
+  if (value) std::memcpy(saved, value, sizeof saved);
+  if (!out) {
+    attr_add_ref(saved[1], -1);
+    return 1;
+  }
+  const std::int32_t block = saved[0];
+  if (block >= 0 && !block_at(block)) return 0;
+  const std::int32_t current[2] = {block, block_set(block)};
+  std::memcpy(out, current, sizeof current);
+  // The entry now holds the current set; the block or the scene takes the
+  // saved one over from the entry.
+  attr_add_ref(current[1], 1);
+  if (value) {
+    if (block >= 0) {
+      block_attr_assign(block, saved[1]);
+    } else if (saved[1] != attr_state.scene_set) {
+      attr_add_ref(saved[1], 1);
+      attr_add_ref(attr_state.scene_set, -1);
+      attr_state.scene_set = saved[1];
+      model_mark_modified();
+    }
+    attr_add_ref(saved[1], -1);
+  }
+  return 1;
+}
+
+void undo_save_block_attr_set(std::int32_t block) {
+  g_saving_block = block;
+  undo_save_object_data(UNDO_KIND_BLOCK_ATTR_SET, nullptr);
+  g_saving_block = -1;
+}
+
+int undo_swap_dim_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != UNDO_KIND_DIM_DATA) return 0;
+  if (!out) {
+    if (value) {
+      DIM_REC dropped;
+      std::memcpy(&dropped, value, sizeof dropped);
+      draft_text_release(dropped.style.text_template);
+    }
+    return 1;
+  }
+  if (!object || object->type != OT_DIM) return 0;
+  DIM_REC current;
+  std::memcpy(&current, ent_data(object), sizeof current);
+  std::memcpy(out, &current, sizeof current);
+  // A swap moves the uses with the records; a save adds one.
+  if (value)
+    std::memcpy(ent_data(object), value, sizeof current);
+  else
+    draft_text_use(current.style.text_template);
+  return 1;
 }
 
 int undo_swap_materials(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {

@@ -286,6 +286,7 @@ int wait_process_run_args(const std::vector<std::string>& args) {
   if (!plat::ui().headless()) {
     ProcessBox box{&args};
     const int r = dlg_run_template(kProcessBox, plat::ui().main_window(), &process_box_proc, &box, 1);
+    if (r == WAIT_LEFT && box.child > 0) proc_reap_when_ended(box.child);
     if (box.tried) return r;
   }
   long pid = 0;
@@ -300,7 +301,10 @@ int wait_process_run_args(const std::vector<std::string>& args) {
   }
   for (;;) {
     if (child_ended(child)) return WAIT_ENDED;
-    if (!plat::ui().pump_events(100)) return WAIT_LEFT;
+    if (!plat::ui().pump_events(100)) {
+      proc_reap_when_ended(child);
+      return WAIT_LEFT;
+    }
     sleep_ms(WAIT_POLL_MS);
   }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -22,6 +24,25 @@ std::string read_text(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Children of this process that ended and were not reaped.
+std::set<long> zombie_children() {
+  std::set<long> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_text(it->path().string() + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (state == 'Z' && parent == getpid()) found.insert(std::stol(name));
+  }
+  return found;
 }
 
 class WaitProcessTest : public ::testing::Test {
@@ -54,11 +75,25 @@ TEST_F(WaitProcessTest, AProgramThatCannotStartSaysSo) {
 
 TEST_F(WaitProcessTest, AQuitRequestLeavesTheProgramRunning) {
   const std::string out = dir_.str() + "late.txt";
+  const std::set<long> earlier = zombie_children();  // other tests' children
   boxes_.ui().request_quit();
   // Past the first two seconds the backend is asked; it is quitting.
   EXPECT_EQ(wait_process_run_args({"/bin/sh", "-c", "sleep 3.5; echo done > \"$0\"", out}), WAIT_LEFT);
   EXPECT_EQ(read_text(out), "");
   boxes_.ui().reset_record();
+  // Once it has ended, the program left running is reaped: no child of ours
+  // stays behind as a zombie.
+  for (int i = 0; i < 500 && read_text(out).empty(); ++i) usleep(20000);
+  ASSERT_EQ(read_text(out), "done\n");
+  std::set<long> left;
+  for (int i = 0; i < 250; ++i) {
+    left.clear();
+    for (long pid : zombie_children())
+      if (!earlier.count(pid)) left.insert(pid);
+    if (left.empty()) break;
+    usleep(20000);
+  }
+  EXPECT_TRUE(left.empty());
 }
 
 }  // namespace

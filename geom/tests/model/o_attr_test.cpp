@@ -53,10 +53,16 @@ TEST_F(AttrTest, AChangeToASharedSetLeavesTheOtherObjectAlone) {
   EXPECT_EQ(obj_attr_find(1, b), 20);
   EXPECT_EQ(attr_rec_get(first)->refs, 1);
 
-  // The same value again writes nothing; a new value of an unshared set is rewritten in place.
+  // The same value again writes nothing and leaves the scene unchanged; a new
+  // value of an unshared set is rewritten in place.
+  static int marks = 0;
+  model_seams.mark_modified = [] { ++marks; };
   const std::int32_t total = attr_state.store.total, sets = attr_state.sets.count;
   ASSERT_TRUE(obj_set_attr(1, b, "20"));
+  EXPECT_EQ(marks, 0);
   ASSERT_TRUE(obj_set_attr(1, b, "30"));
+  EXPECT_GT(marks, 0);
+  model_seams.mark_modified = nullptr;
   EXPECT_EQ(attr_state.store.total, total);
   EXPECT_EQ(attr_state.sets.count, sets);
   EXPECT_EQ(obj_attr_find(1, b), 30);

@@ -231,6 +231,20 @@ TEST_F(DraftFonts, FontsAreFoundByNameInTheirFoldersAndLoadedOnce) {
   EXPECT_NE(lines_[2].find("bad.shx"), std::string::npos);
 }
 
+// A file name longer than the font's head keeps stays whole: scenes name the
+// font by it, and loading it again from elsewhere finds the same block.
+TEST_F(DraftFonts, ALongFileNameIsKeptWhole) {
+  const std::string name = "gost_type_b_long_name.shx";
+  copy_font(dir_.str() + "a/" + name);
+  copy_font(dir_.str() + "b/" + name);
+  int error = 0;
+  const std::int32_t font = draft_load_file((dir_.str() + "a/" + name).c_str(), &error);
+  ASSERT_GT(font, 0) << error;
+  EXPECT_EQ(draft_font_file_name(font), name);
+  EXPECT_EQ(draft_load_file((dir_.str() + "b/" + name).c_str(), &error), font);
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_FONTS].count, 1);
+}
+
 TEST_F(DraftFonts, TheSetUpLoadsTheFolderFontAndReadsTheFile) {
   copy_font(dir_.str() + "ordel.shx");
   ASSERT_EQ(draft_set_folders(dir_.str().c_str()), 1);

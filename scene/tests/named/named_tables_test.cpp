@@ -12,6 +12,12 @@
 
 #include "core/alloc/alloc.h"
 #include "core/files/bfs.h"
+#include "core/text/textutil.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_panel.h"
+#include "geom/model/o_record.h"
 #include "geom/tests/geo_test.h"
 #include "scene/file/scene_file_seams.h"
 
@@ -178,6 +184,29 @@ TEST_F(NamedTables, CountsBeyondTheSectionAreRefused) {
   EXPECT_EQ(read(long_data), 0);
   EXPECT_EQ(named_tables.shapes.count, 1);
   EXPECT_EQ(named_shape_by_name("X"), nullptr);
+}
+
+// The band strips of a panel (members of kind 404) name body records in
+// their blob: the save keeps those records, which the reader looks for.
+TEST_F(NamedTables, APanelsBandStripsKeepTheirBodies) {
+  text_init_tables();
+  ASSERT_TRUE(ext_pools_init());
+  ASSERT_TRUE(omod_build_tables());
+  const std::uint8_t allowance[8] = {9};
+  ASSERT_EQ(named_body_add("", 3, 0, allowance, sizeof allowance), 1);
+  ENT_HEADER* panel = obj_alloc(OT_PANEL);
+  ENT_HEADER* strip = obj_alloc(OT_POINT);
+  const std::uint8_t blob[14] = {14, 0, 404 & 0xFF, 404 >> 8, 1};  // body record 1
+  strip->blob = blob16_copy(blob);
+  lst_append_in_slot(0, &ent_data_as<PANEL_DATA>(panel)->members, strip);
+  named_tables_seams_install();
+  scene_file_seams.shape_tables_clear_marks();
+  scene_file_seams.shape_tables_mark(panel);
+  EXPECT_NE(written(), std::string(8, '\0'));
+  named_tables_seams_remove();
+  obj_destroy(panel, nullptr);
+  omod_free_tables();
+  ext_pools_free();
 }
 
 TEST_F(NamedTables, RegistrationsAndTheSceneSlots) {

@@ -206,3 +206,30 @@ TEST_F(ParamBlocksTest, TaggedBlockOfANewerLayoutIsSkippedWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read that fails part-way leaves the blocks it passed changed; the kept
+// list puts them back, the blocks of other masks untouched.
+TEST_F(ParamBlocksTest, KeptBlocksComeBackAfterAFailedRead) {
+  const std::vector<std::uint8_t> kept = param_blocks_keep(1);
+  ASSERT_FALSE(kept.empty());
+  Bytes list = le16(3);
+  for (const Bytes& part : {le16(3002), le16(3), Bytes{'n', 'e', 'w'}, le16(3004), le16(1), Bytes{'z'},
+                            le16(3002), le16(7)})  // cut short
+    list.insert(list.end(), part.begin(), part.end());
+  BFS s{};
+  s.quiet_eof = 1;
+  ASSERT_EQ(params_test::open_read(&s, list), 1);
+  EXPECT_EQ(param_blocks_read(&s, 1, PARAM_CONFIG_VERSION, 0), 0);
+  bfs_close(&s);
+  ASSERT_EQ(std::string(abc_, 3), "new");
+  ASSERT_EQ(byte_, 'z');
+
+  EXPECT_EQ(param_blocks_put_back(kept, 1), 1);
+  EXPECT_EQ(std::string(abc_, 3), "abc");
+  EXPECT_EQ(byte_, 'b');
+  EXPECT_EQ(param_blocks_put_back({}, 1), 0);
+}
+
+}  // namespace
