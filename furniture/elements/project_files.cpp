@@ -11,7 +11,9 @@
 #include "core/files/fileio.h"
 #include "furniture/elements/module_folders.h"
 #include "furniture/elements/seams.h"
-#include "furniture/model/artexport.h"
+#include "furniture/catalogue/catalogue_seams.h"
+#include "scene/file/scene_file_state.h"
+#include "scene/file/scene_info.h"
 #include "geom/model/o_slots.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -36,6 +38,18 @@ int save_scene_as(const char* path, int all_objects) {
 int line_writer(BFS* stream, const char* text) { return WriteLineCRLF(text, stream); }
 
 }  // namespace
+
+std::string ArtExportRootFolder() {
+  if (catalogue_seams.module_path) {
+    const char* folder = catalogue_seams.module_path();
+    if (folder && *folder) return plat::utf8_to_cp1251(folder);
+  }
+  const SCENE_INFO* info = scene_file_state.scene_info_current;
+  if (!info || !info->path[0]) return std::string();
+  const std::string scene(info->path, strnlen(info->path, sizeof info->path));
+  return plat::utf8_to_cp1251(plat::path_folder(plat::cp1251_to_utf8(scene)));
+}
+
 
 int MakeModulePath(char* destination, const char* file_name) {
   destination[0] = '\0';

@@ -5,7 +5,13 @@
 // end of work. Paths are Windows-1251; results are 1 or 0.
 #pragma once
 
+#include <string>
+
 struct BFS;
+
+// The module's root folder with its separator: the module folder when one is
+// set, else the current scene's folder; empty without either.
+std::string ArtExportRootFolder();
 
 constexpr int MODULE_PATH_SIZE = 260;  // a path of at most 259 characters and its NUL
 

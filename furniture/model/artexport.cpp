@@ -184,17 +184,6 @@ int art_write_set(const std::string& root, std::vector<MODEL_EXPORT_VIEW>* views
 
 }  // namespace
 
-std::string ArtExportRootFolder() {
-  if (catalogue_seams.module_path) {
-    const char* folder = catalogue_seams.module_path();
-    if (folder && *folder) return plat::utf8_to_cp1251(folder);
-  }
-  const SCENE_INFO* info = scene_file_state.scene_info_current;
-  if (!info || !info->path[0]) return std::string();
-  const std::string scene(info->path, strnlen(info->path, sizeof info->path));
-  return plat::utf8_to_cp1251(plat::path_folder(plat::cp1251_to_utf8(scene)));
-}
-
 int ArtExport() {
   if (!scene_state.scene_objects.first) return 0;
   const FURN_MODEL_EXPORT_SEAMS& x = furn_model_seams.exports;

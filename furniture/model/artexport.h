@@ -6,11 +6,8 @@
 // database's export function. Paths are Windows-1251.
 #pragma once
 
-#include <string>
-
-// The module's root folder with its separator: the module folder when one is
-// set, else the current scene's folder; empty without either.
-std::string ArtExportRootFolder();
+// The module's root folder is ArtExportRootFolder (project_files.h).
+#include "furniture/elements/project_files.h"
 
 // The command handler: 3 when the set was written, 0 when it was refused,
 // cancelled or failed.

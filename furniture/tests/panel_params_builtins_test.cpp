@@ -16,7 +16,6 @@
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/builtins/panel_walk.h"
 #include "furniture/builtins/profile_params.h"
-#include "furniture/elements/cut_places.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
@@ -358,16 +357,17 @@ TEST_F(PanelParamsTest, OperationsArePutTogetherAndAdded) {
   EXPECT_EQ(pan(1247, 8), "-1");  // no such item kind
 }
 
-// A parametric cut-out is made of the shape its cut kind names, as a cut
-// place of that code is; the cut mode only gives its flags.
+// A parametric cut-out is made of its cut kind; the cut mode only gives its flags.
 TEST_F(PanelParamsTest, ParametricCutsAreMadeOfTheirKind) {
   ASSERT_GT(std::stod(pan(1247, 1)), 0);
   const struct {
     const char* mode;
     const char* kind;
     std::vector<std::string> values;
-    const char* flags;
-  } cases[] = {{"0", "4", {"120", "60"}, "0"}, {"8", "4", {"120", "60"}, "8"}, {"8", "1", {"100", "50", "5"}, "8"}};
+    const char* listed;
+  } cases[] = {{"0", "4", {"120", "60"}, "0 4 1 2 120 60"},
+               {"8", "4", {"120", "60"}, "8 4 1 2 120 60"},
+               {"8", "1", {"100", "50", "5"}, "8 1 1 3 100 50 5"}};
   for (const auto& c : cases) {
     std::vector<std::string> cut = {c.mode, c.kind, "0"};
     cut.insert(cut.end(), c.values.begin(), c.values.end());
@@ -380,12 +380,7 @@ TEST_F(PanelParamsTest, ParametricCutsAreMadeOfTheirKind) {
     ASSERT_GT(std::stod(item), 0) << c.mode << " " << c.kind;
     fill({item, "0", "0", "0", "0", "0", "0", "0"});
     EXPECT_EQ(pan(1248, 7), "0");
-    const int shape = IncutShapeKind(std::stoi(c.kind));
-    EXPECT_EQ(elements(3), item + " " + c.flags + " " + std::to_string(shape)) << c.mode << " " << c.kind;
-    std::string values;
-    for (const std::string& v : c.values) values += " " + v;
-    const std::string listed = elements(5 + static_cast<int>(c.values.size()));
-    EXPECT_EQ(listed.substr(listed.size() - values.size()), values) << listed;
+    EXPECT_EQ(elements(5 + static_cast<int>(c.values.size())), item + " " + c.listed) << c.mode << " " << c.kind;
   }
 }
 

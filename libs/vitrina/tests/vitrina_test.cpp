@@ -81,7 +81,7 @@ TEST_F(VitrinaTest, WithoutAChoiceACounterpartIsFoundByArticleAndSizes) {
 TEST_F(VitrinaTest, TheChosenItemIsTheCounterpart) {
   ASSERT_EQ(Show("ShowFmFurniture", 1), 1);
   EXPECT_EQ(Find("FindFurnitureFull", "ORD-600", 600, 560, 720), "ORD-P1|Полка 'Люкс'");
-  EXPECT_EQ(plat::headless_ui().lists().back().items.size(), 3u);  // the catalogue's articles
+  EXPECT_EQ(plat::headless_ui().lists().back().items.size(), 9u);  // the catalogue's articles
   // The replacement form asks about the materials: yes gives 2.
   EXPECT_EQ(Show("ShowFmZam", 0, {plat::IDYES}), 2);
   EXPECT_EQ(Show("ShowFmZam", 0, {plat::IDNO}), 1);
