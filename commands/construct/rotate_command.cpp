@@ -208,10 +208,13 @@ int pmove_place_copies(double step, int preview) {
   const int count = static_cast<int>(pm_path.length / step + 1e-9);
   const D_POINT& start = pm_path.start;
   const D_POINT& n = pm_path.normal;
-  D_POINT first, near;
-  if (!pm_point_at(s, &first) || !pm_point_at(0.01 * s, &near)) return 0;
-  D_POINT t0, d;
-  vec3_sub(&near, &start, &d);
+  D_POINT first, near, farther;
+  if (!pm_point_at(s, &first) || !pm_point_at(0.01 * s, &near) || !pm_point_at(0.02 * s, &farther)) return 0;
+  // The tangent at the start from two chords: a chord alone leans by half
+  // the turn it spans, and the copies' side directions, read from both
+  // sides of their points, do not; 4 (P1 - S) - (P2 - S) takes the lean out.
+  D_POINT t0, d = {4 * near.x - farther.x - 3 * start.x, 4 * near.y - farther.y - 3 * start.y,
+                   4 * near.z - farther.z - 3 * start.z};
   vec3_cross(&n, &d, &t0);
   if (!vec3_normalize_tol(&t0)) return 0;
   if (preview) {

@@ -290,7 +290,9 @@ TEST_F(DimCommandsTest, NoteAddsOneSampleNoteInOneUndoStep) {
 }
 
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
-  type({"ldim 0,0,0 100,0,0 50,20,0 done", "undo 1"});
+  type({"ldim 0,0,0 100,0,0 50,20,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  type({"undo 1"});
   EXPECT_TRUE(dims().empty());
 }
 
