@@ -175,17 +175,17 @@ bool pm_parallel(const D_POINT& a, const D_POINT& b) {
 }
 
 // The side direction at C from the samples before (b) and after (f); at the
-// curve's end the forward sample falls on C and the backward one gives the
-// direction. 0 when none can be formed.
-int pm_side(const D_POINT& c, const D_POINT& b, const D_POINT& f, D_POINT* h) {
+// curve's end the forward sample falls on C and the two backward ones (b, b2,
+// twice as far) give the direction. 0 when none can be formed.
+int pm_side(const D_POINT& c, const D_POINT& b, const D_POINT& b2, const D_POINT& f, D_POINT* h) {
   D_POINT d1, d2;
   vec3_sub(&b, &c, &d1);
   vec3_sub(&f, &c, &d2);
   const D_POINT& n = pm_path.normal;
   const bool no_forward = vec3_equal_tol(&f, &c, geo_tolerance);
   if (no_forward) {
-    // The tangent runs from b to c.
-    const D_POINT t = {-d1.x, -d1.y, -d1.z};
+    // The tangent towards c from two chords, without the lean of one.
+    const D_POINT t = {3 * c.x - 4 * b.x + b2.x, 3 * c.y - 4 * b.y + b2.y, 3 * c.z - 4 * b.z + b2.z};
     vec3_cross(&n, &t, h);
   } else if (vec3_equal_tol(&b, &c, geo_tolerance) || pm_parallel(d1, d2)) {
     vec3_cross(&n, &d2, h);
@@ -225,9 +225,11 @@ int pmove_place_copies(double step, int preview) {
   }
   int placed = 0;
   for (int k = 1; k <= count; ++k) {
-    D_POINT c, f, b, h;
-    if (!pm_point_at(k * s, &c) || !pm_point_at((k + 0.01) * s, &f) || !pm_point_at((k - 0.01) * s, &b)) break;
-    if (!pm_side(c, b, f, &h)) break;
+    D_POINT c, f, b, b2, h;
+    if (!pm_point_at(k * s, &c) || !pm_point_at((k + 0.01) * s, &f) || !pm_point_at((k - 0.01) * s, &b) ||
+        !pm_point_at((k - 0.02) * s, &b2))
+      break;
+    if (!pm_side(c, b, b2, f, &h)) break;
     D_POINT cross;
     vec3_cross(&t0, &h, &cross);
     const double phi = std::atan2(vec3_dot(&cross, &n), vec3_dot(&t0, &h));

@@ -35,9 +35,9 @@ std::string interpreter_error(const char* text, const char* separator) {
   return m;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool expr_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool is_operator_char(char c) { return c != '\0' && std::string_view("+-*/=<>!&|()[],").find(c) != std::string_view::npos; }
+bool expr_operator_char(char c) { return c != '\0' && std::string_view("+-*/=<>!&|()[],").find(c) != std::string_view::npos; }
 
 // The source with the blanks that stand beside an operator or bracket, and
 // those at its ends, taken out: "W > 1000" is one expression, while "1 2"
@@ -53,14 +53,14 @@ std::string joined_at_operators(const char* source) {
       else if (c == '"') quoted = false;
       continue;
     }
-    if (!is_blank(c)) {
+    if (!expr_blank(c)) {
       quoted = c == '"';
       out += c;
       continue;
     }
     const char* next = p;
-    while (is_blank(*next)) ++next;
-    const bool dropped = out.empty() || *next == '\0' || is_operator_char(out.back()) || is_operator_char(*next);
+    while (expr_blank(*next)) ++next;
+    const bool dropped = out.empty() || *next == '\0' || expr_operator_char(out.back()) || expr_operator_char(*next);
     if (!dropped) out.append(p, next);
     p = next - 1;
   }

@@ -114,7 +114,7 @@ TEST_F(EvalTest, AStoredExpressionIsReadWhole) {
     double value;
     const char* text;
   } cases[] = {{"W > 1000", 5, 1, ""},           {" W>2000 ", 5, 0, ""},        {"w - 500 >= 1000 && 1", 5, 1, ""},
-               {"( w + 1 ) * 2", 5, 3002, ""},    {"\"a  b\" + \" c\"", 6, 0, "a   b c"},
+               {"( w + 1 ) * 2", 5, 3002, ""},    {"\"a  b\" + \" c\"", 6, 0, "a  b c"},
                {"1 2", 0, 0, ""},                {"w 1", 0, 0, ""}};
   for (const auto& c : cases) {
     double value = -1;
