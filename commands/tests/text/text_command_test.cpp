@@ -235,7 +235,8 @@ TEST_F(TextCommandTest, EditingReplacesTextsInOneStep) {
   EXPECT_EQ(values, (std::vector<std::string>{std::string("Hi\0", 3), std::string("Yo\0", 3)}));
 
   // Style mode: the dialog once, its style on each text picked.
-  static int asked = 0;
+  static int asked;
+  asked = 0;  // a static keeps the count of an earlier run
   text_seams.style_dialog = [](const char*, TEXT_STYLE* style, std::int32_t*, std::uint8_t*) {
     ++asked;
     style->height *= 2;
