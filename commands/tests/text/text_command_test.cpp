@@ -132,6 +132,10 @@ TEST_F(TextCommandTest, TwoTypedLinesPlacedByTheirAnchorInOneStep) {
   EXPECT_EQ(undo_count(), before + 1);
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(scene_state.scene_objects.count, 0);
+  // The anchor stays for the run: anchor 1 again for the tests after this one.
+  ASSERT_EQ(run({"\"X\"", "", "snap", "1", "0,0", ""}), 3);
+  EXPECT_EQ(text_anchor_index(), 0);
+  ASSERT_EQ(undo_steps_back(1), 1);
 }
 
 TEST_F(TextCommandTest, OneLineStoredPlainAndEnterAtTheNumberAsksTheDialog) {
