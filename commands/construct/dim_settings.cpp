@@ -15,6 +15,7 @@
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/model/scene_state.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
 #include "macro/request.h"
@@ -162,7 +163,12 @@ bool store(std::int32_t number, double v) {
   current_of(number, &before);
   DRAFT_SETTINGS& s = *settings();
   switch (number) {
-    case kGeneral: s.size_factor = v; return std::fabs(before - v) > geo_angle_tolerance;
+    case kGeneral: {
+      s.size_factor = v;
+      const bool changed = std::fabs(before - v) > geo_angle_tolerance;
+      if (changed) draft_texts_refit(&scene_state.scene_objects);
+      return changed;
+    }
     case kView: s.dim_factor = v; break;
     case kTextCoeff:
     case kTextPrec: {
@@ -361,7 +367,11 @@ int dimset_store(const DIMSET_EDIT& e) {
     changed = true;
   };
   if (e.values[0] != 0) take(s.dim_factor, e.values[1] / e.values[0], [&](double v) { s.dim_factor = v; });
-  if (e.values[3] != 0) take(s.size_factor, e.values[2] / e.values[3], [&](double v) { s.size_factor = v; });
+  if (e.values[3] != 0)
+    take(s.size_factor, e.values[2] / e.values[3], [&](double v) {
+      s.size_factor = v;
+      draft_texts_refit(&scene_state.scene_objects);
+    });
   take(s.dim.ext_overshoot, e.values[4], [&](double v) { s.dim.ext_overshoot = v; });
   take(s.dim.ext_gap, e.values[5], [&](double v) { s.dim.ext_gap = v; });
   take(s.dim.arrow_size, e.values[6], [&](double v) { s.dim.arrow_size = v; });

@@ -175,17 +175,17 @@ bool pm_parallel(const D_POINT& a, const D_POINT& b) {
 }
 
 // The side direction at C from the samples before (b) and after (f); at the
-// curve's end the forward sample falls on C and the backward one gives the
-// direction. 0 when none can be formed.
-int pm_side(const D_POINT& c, const D_POINT& b, const D_POINT& f, D_POINT* h) {
+// curve's end the forward sample falls on C and the two backward ones (b, b2,
+// twice as far) give the direction. 0 when none can be formed.
+int pm_side(const D_POINT& c, const D_POINT& b, const D_POINT& b2, const D_POINT& f, D_POINT* h) {
   D_POINT d1, d2;
   vec3_sub(&b, &c, &d1);
   vec3_sub(&f, &c, &d2);
   const D_POINT& n = pm_path.normal;
   const bool no_forward = vec3_equal_tol(&f, &c, geo_tolerance);
   if (no_forward) {
-    // The tangent runs from b to c.
-    const D_POINT t = {-d1.x, -d1.y, -d1.z};
+    // The tangent towards c from two chords, without the lean of one.
+    const D_POINT t = {3 * c.x - 4 * b.x + b2.x, 3 * c.y - 4 * b.y + b2.y, 3 * c.z - 4 * b.z + b2.z};
     vec3_cross(&n, &t, h);
   } else if (vec3_equal_tol(&b, &c, geo_tolerance) || pm_parallel(d1, d2)) {
     vec3_cross(&n, &d2, h);
@@ -208,10 +208,13 @@ int pmove_place_copies(double step, int preview) {
   const int count = static_cast<int>(pm_path.length / step + 1e-9);
   const D_POINT& start = pm_path.start;
   const D_POINT& n = pm_path.normal;
-  D_POINT first, near;
-  if (!pm_point_at(s, &first) || !pm_point_at(0.01 * s, &near)) return 0;
-  D_POINT t0, d;
-  vec3_sub(&near, &start, &d);
+  D_POINT first, near, farther;
+  if (!pm_point_at(s, &first) || !pm_point_at(0.01 * s, &near) || !pm_point_at(0.02 * s, &farther)) return 0;
+  // The tangent at the start from two chords: a chord alone leans by half
+  // the turn it spans, and the copies' side directions, read from both
+  // sides of their points, do not; 4 (P1 - S) - (P2 - S) takes the lean out.
+  D_POINT t0, d = {4 * near.x - farther.x - 3 * start.x, 4 * near.y - farther.y - 3 * start.y,
+                   4 * near.z - farther.z - 3 * start.z};
   vec3_cross(&n, &d, &t0);
   if (!vec3_normalize_tol(&t0)) return 0;
   if (preview) {
@@ -222,9 +225,11 @@ int pmove_place_copies(double step, int preview) {
   }
   int placed = 0;
   for (int k = 1; k <= count; ++k) {
-    D_POINT c, f, b, h;
-    if (!pm_point_at(k * s, &c) || !pm_point_at((k + 0.01) * s, &f) || !pm_point_at((k - 0.01) * s, &b)) break;
-    if (!pm_side(c, b, f, &h)) break;
+    D_POINT c, f, b, b2, h;
+    if (!pm_point_at(k * s, &c) || !pm_point_at((k + 0.01) * s, &f) || !pm_point_at((k - 0.01) * s, &b) ||
+        !pm_point_at((k - 0.02) * s, &b2))
+      break;
+    if (!pm_side(c, b, b2, f, &h)) break;
     D_POINT cross;
     vec3_cross(&t0, &h, &cross);
     const double phi = std::atan2(vec3_dot(&cross, &n), vec3_dot(&t0, &h));

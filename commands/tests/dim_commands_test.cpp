@@ -294,7 +294,9 @@ TEST_F(DimCommandsTest, NoteAddsOneSampleNoteInOneUndoStep) {
 }
 
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
-  type({"ldim 0,0,0 100,0,0 50,20,0 done", "undo 1"});
+  type({"ldim 0,0,0 100,0,0 50,20,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  type({"undo 1"});
   EXPECT_TRUE(dims().empty());
 }
 
@@ -912,6 +914,7 @@ TEST_F(DimCommandsTest, TheEntryModeAndKindInForceShowChecked) {
 // from points on one line; a linear dimension as the drafting places it.
 TEST_F(DimCommandsTest, DimCreateMakesAnglesThroughTheCommandsBuilder) {
   const DRAFT_SEAMS saved = draft_seams;
+  draft_seams.dim_builder = nullptr;  // whatever an earlier test installed
   const D_POINT vertex{5, 5, 0}, leg1{15, 5, 0}, leg2{5, 25, 0}, beyond{25, 5, 0};
   const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0};
   ENT_HEADER* plain = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);

@@ -18,6 +18,7 @@ class LayersCommandTest : public macro_test::MacroSceneTest {
   void SetUp() override {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
+    layers_seams = {};  // an earlier test's start-up may have installed the dialog
     ASSERT_TRUE(layer_table_reset());
     int n = 0;
     const UNDO_KIND_ROW* rows = undo_core_kinds(&n);

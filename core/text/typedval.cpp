@@ -1,6 +1,7 @@
 #include "core/text/typedval.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "core/app/seams.h"
@@ -32,6 +33,38 @@ std::string interpreter_error(const char* text, const char* separator) {
   std::string m = text;
   if (app_state.mac_error_detail[0]) m += std::string(separator) + app_state.mac_error_detail;
   return m;
+}
+
+bool expr_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool expr_operator_char(char c) { return c != '\0' && std::string_view("+-*/=<>!&|()[],").find(c) != std::string_view::npos; }
+
+// The source with the blanks that stand beside an operator or bracket, and
+// those at its ends, taken out: "W > 1000" is one expression, while "1 2"
+// stays two values. Quoted texts keep theirs.
+std::string joined_at_operators(const char* source) {
+  std::string out;
+  bool quoted = false;
+  for (const char* p = source; *p; ++p) {
+    const char c = *p;
+    if (quoted) {
+      out += c;
+      if (c == '\\' && p[1]) out += *++p;
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (!expr_blank(c)) {
+      quoted = c == '"';
+      out += c;
+      continue;
+    }
+    const char* next = p;
+    while (expr_blank(*next)) ++next;
+    const bool dropped = out.empty() || *next == '\0' || expr_operator_char(out.back()) || expr_operator_char(*next);
+    if (!dropped) out.append(p, next);
+    p = next - 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -69,8 +102,15 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
   double number = 0;
   char text[256] = "";
   int position = 0;
-  const bool evaluated = source && app_seams.mac_eval_typed_arg &&
-                         app_seams.mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
+  const std::string expression = source ? joined_at_operators(source) : std::string();
+  bool evaluated = source && app_seams.mac_eval_typed_arg &&
+                   app_seams.mac_eval_typed_arg(expression.c_str(), &position, &tag, &number, text, sizeof text) != 0;
+  // The whole text is one value: one read in part is no answer.
+  if (evaluated && position >= 0 && static_cast<std::size_t>(position) < expression.size()) {
+    evaluated = false;
+    app_state.mac_error_code = MAC_ERR_SYNTAX;
+    std::snprintf(app_state.mac_error_detail, MAC_ERROR_DETAIL_SIZE, "%s", expression.c_str() + position);
+  }
   if (evaluated && tag == 6) {
     out_text = text;
     if (wanted != 5) return 6;

@@ -74,6 +74,10 @@ int bool_face_inner_point(const BOOL_FACE& face, double tol, D_POINT* out);
 // misses every edge; BOOL_POINT_UNDECIDED when none does). With the point on a face and
 // normal_on given, that face's normal is stored there.
 int body_point_class(const D_POINT& p, const BOOL_BODY& body, double tol, D_POINT* normal_on);
+// The faces of a record added to the body as flat faces, its box grown by
+// them (set it empty first); faces without area are passed over. 0 when a
+// loop cannot be walked.
+int bool_read_faces(const CNTR* r, BOOL_BODY* body);
 // The side class of a face part whose inner point is p.
 int bool_face_side_class(const BOOL_FACE& part, const D_POINT& p, const BOOL_BODY& other, double tol);
 // 1 when every face of the record is reachable from face 1 across edges

@@ -39,7 +39,8 @@ bool bool_same_segment(const BOOL_SEG& x, const BOOL_SEG& y, double tol) {
          (vec3_equal_tol(&x.p0, &y.p1, tol) && vec3_equal_tol(&x.p1, &y.p0, tol));
 }
 
-// The faces of a record as flat faces.
+}  // namespace
+
 int bool_read_faces(const CNTR* r, BOOL_BODY* body) {
   std::vector<int> uses;
   for (int f = 1; f <= r->nf; ++f) {
@@ -59,8 +60,6 @@ int bool_read_faces(const CNTR* r, BOOL_BODY* body) {
   }
   return 1;
 }
-
-}  // namespace
 
 BoolRun::BoolRun(int op) : op_(op) {
   // The pieces of both operands go through the shared work record: not while

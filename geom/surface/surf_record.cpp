@@ -420,9 +420,12 @@ int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int 
     splines_free(&splines);
     return result;
   };
-  const int du = std::max(d1, d2);
-  if (du < 1 || !curves_to_splines(curves, 2, &splines) || !splines_to_records(splines.data(), 2, du, &records))
-    return done(0);
+  int du = std::max(d1, d2);
+  if (du < 1 || !curves_to_splines(curves, 2, &splines)) return done(0);
+  // A curve whose spline is of a higher degree (a line comes as one) sets the
+  // degree: records are raised to it, never lowered.
+  for (ENT_HEADER* e : splines) du = std::max<int>(du, ent_data_as<SPLINE_DATA>(e)->degree);
+  if (!splines_to_records(splines.data(), 2, du, &records)) return done(0);
   splines_free(&splines);
   std::vector<D_POINT> seams;
   if (starts) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/typedval.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/gridkit/db/adoseams.h"
 #include "platform/text/numfmt.h"
@@ -101,6 +102,29 @@ TEST_F(EvalTest, ABlankEndsAnExpression) {
   const char* list = "3,4";
   ASSERT_TRUE(mac_eval_typed(list, &at, 0, 0, &head, &size, &x, sizeof x));
   EXPECT_STREQ(list + at, ",4");
+}
+
+// A condition or value stored as text is one expression: blanks beside its
+// operators do not end it early, and one that still reads only in part fails.
+TEST_F(EvalTest, AStoredExpressionIsReadWhole) {
+  ASSERT_DOUBLE_EQ(number("w=1500"), 1500);
+  const struct {
+    const char* source;
+    int kind;  // 0: refused
+    double value;
+    const char* text;
+  } cases[] = {{"W > 1000", 5, 1, ""},           {" W>2000 ", 5, 0, ""},        {"w - 500 >= 1000 && 1", 5, 1, ""},
+               {"( w + 1 ) * 2", 5, 3002, ""},    {"\"a  b\" + \" c\"", 6, 0, "a  b c"},
+               {"1 2", 0, 0, ""},                {"w 1", 0, 0, ""}};
+  for (const auto& c : cases) {
+    double value = -1;
+    std::string text, message;
+    EXPECT_EQ(value_from_text_typed(&value, text, c.source, 0, nullptr, &message), c.kind) << c.source;
+    if (c.kind == 5) EXPECT_EQ(value, c.value) << c.source;
+    if (c.kind == 6) EXPECT_EQ(text, c.text) << c.source;
+    if (!c.kind) EXPECT_FALSE(message.empty()) << c.source;
+    EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE) << c.source;
+  }
 }
 
 TEST_F(EvalTest, IifComputesOnlyTheChosenArgument) {

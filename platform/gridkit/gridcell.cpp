@@ -178,6 +178,8 @@ void CGridCellNumeric::SetNumber(double value) {
   number_ = style_ == Integer ? std::trunc(value) : value;
   has_value_ = true;
   kept_ = plat::Variant();
+  // A nullable cell answers from its variant: it follows every value set.
+  if (nullable_) variant_ = plat::Variant::from_r8(number_);
   text_ = Format(number_);
 }
 
@@ -185,6 +187,7 @@ void CGridCellNumeric::SetNoValue(const plat::Variant& kept) {
   has_value_ = false;
   number_ = 0.0;
   kept_ = kept;
+  if (nullable_) variant_ = plat::Variant::null();
   text_.clear();
 }
 
@@ -202,6 +205,7 @@ void CGridCellNumeric::SetText(std::string_view text) {
   } else {
     has_value_ = false;
     number_ = 0.0;
+    if (nullable_) variant_ = plat::Variant::null();
     text_.assign(text);
   }
 }

@@ -649,6 +649,22 @@ void text_own_extents(TEXT_REC* t) {
 
 void text_update_extents(TEXT_REC* t) { text_own_extents(t); }
 
+void draft_texts_refit(ENT_LIST* list) {
+  if (!list) return;
+  for (ENT_HEADER* e = list->first; e; e = e->links[0].next) {
+    if (e->type == OT_TEXT) {
+      auto* t = ent_data_as<TEXT_REC>(e);
+      // A text that draws nothing keeps its empty box.
+      if (t->box[0].x <= t->box[1].x) text_own_extents(t);
+    } else if (e->type == OT_GROUP || e->type == OT_PATH) {
+      auto* d = ent_data_as<COMPOSITE_DATA>(e);
+      draft_texts_refit(&d->members);
+      D_POINT lo, hi;
+      if (obj_extents(e, &lo, &hi)) d->box[0] = lo, d->box[1] = hi;
+    }
+  }
+}
+
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift) {
   if (!drafting_state.draft_info || !text) return nullptr;

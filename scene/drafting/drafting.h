@@ -16,6 +16,7 @@
 #include "scene/drafting/draft_types.h"
 
 struct ENT_HEADER;
+struct ENT_LIST;
 
 // Fills the settings record with its defaults (fonts from the draft record).
 void draft_settings_defaults();
@@ -26,6 +27,9 @@ double draft_text_height();
 
 // The text's box in its own frame from its font, style and text blocks.
 void text_update_extents(TEXT_REC* t);
+// After the size factor changed: the box of every Text in the list, and in
+// the Groups and Paths it holds, measured again; their owners' boxes follow.
+void draft_texts_refit(ENT_LIST* list);
 // Grows e's box (in the element's own frame) by the laid-out text of a Text
 // or Note (its font and text blocks), widened by half its drawn height on
 // each side in x and y. 0 when its text block is missing or nothing can be

@@ -19,6 +19,7 @@
 #include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
+#include "geom/solid/bool_classify.h"
 #include "geom/solid/face_split.h"
 #include "geom/solid/plane_section.h"
 #include "scene/outline/body_crossings.h"
@@ -516,6 +517,7 @@ struct FaceSet {
   D_POINT reference[2]{};
   double lo = 0, hi = 0;
   bool failed = false;
+  bool whole = false;  // every polygon kept, none thinned by the window
   ~FaceSet() {
     for (CNTR*& r : polygons) cntr_free(&r);
   }
@@ -572,7 +574,7 @@ int collect_record(FaceSet* s, const CNTR* r, const MAT4* transform) {
   polygon_box(c, k.box);
   k.d = box_gap_distance(k.box, s->reference);
   k.b = diagonal_of_union(k.box, s->reference);
-  if (!window_takes(s, k.d, k.b) || s->polygons.size() >= static_cast<std::size_t>(CNTR_COUNT_MAX)) {
+  if ((!s->whole && !window_takes(s, k.d, k.b)) || s->polygons.size() >= static_cast<std::size_t>(CNTR_COUNT_MAX)) {
     cntr_free(&c);
     return 1;
   }
@@ -626,6 +628,28 @@ bool collect_object(ENT_HEADER* object, const D_POINT other_box[2], FaceSet* s) 
   return true;
 }
 
+bool box_within(const D_POINT inner[2], const D_POINT outer[2]) {
+  const double t = geo_tolerance;
+  return inner[0].x >= outer[0].x - t && inner[0].y >= outer[0].y - t && inner[0].z >= outer[0].z - t &&
+         inner[1].x <= outer[1].x + t && inner[1].y <= outer[1].y + t && inner[1].z <= outer[1].z + t;
+}
+
+// Whether an object that neither touches nor crosses the other lies inside
+// it: a point of the inner one against the other's faces, all of them.
+bool lies_inside(const FaceSet& inner, const D_POINT inner_box[2], ENT_HEADER* outer, const D_POINT outer_box[2]) {
+  if (inner.polygons.empty() || inner.polygons[0]->nv < 1 || !box_within(inner_box, outer_box)) return false;
+  FaceSet all;
+  all.whole = true;
+  if (!collect_object(outer, inner_box, &all)) return false;
+  BOOL_BODY body;
+  body.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  body.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  for (const CNTR* r : all.polygons)
+    if (r->type == CNTR_TYPE_FULL && !bool_read_faces(r, &body)) return false;
+  if (body.faces.size() < 4) return false;  // no room to lie in
+  return body_point_class(inner.polygons[0]->verts[1], body, geo_tolerance, nullptr) == BOOL_POINT_INSIDE;
+}
+
 }  // namespace
 
 double obj_min_distance(ENT_HEADER* first, ENT_HEADER* second, D_POINT* on_first, D_POINT* on_second, int* failed) {
@@ -666,6 +690,9 @@ double obj_min_distance(ENT_HEADER* first, ENT_HEADER* second, D_POINT* on_first
     }
   }
   g_face_ws = FaceWorkspace{};
+  // Wholly inside the other body the object takes its room as a crossing does.
+  if (best > 0 && best != MINDIST_NONE && (lies_inside(a, box_a, second, box_b) || lies_inside(b, box_b, first, box_a)))
+    best = -1;
   if (best == MINDIST_NONE) return best;
   if (failed) *failed = 0;
   if (best >= 0) *on_first = pa, *on_second = pb;

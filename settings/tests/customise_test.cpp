@@ -63,12 +63,14 @@ TEST_F(Customise, TheMenuParametersNeedAFirstTextAndComeBackOnOkOnly) {
       // Emptied, the first text leaves OK greyed: the press is refused, Esc ends it.
       {"dialog\nset 1001 \npress 1\nesc\n", 2, "Вид", "x"},
   };
+  // The texts here are in the program's code page; the answer script is UTF-8.
+  ASSERT_EQ(std::string("Вид"), "\xC2\xE8\xE4");
   for (const auto& c : cases) {
-    ASSERT_TRUE(plat::headless_ui().load_answer_script(c.script).empty()) << c.script;
-    std::string first = plat::utf8_to_cp1251("Вид"), second = "x";
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(c.script)).empty()) << c.script;
+    std::string first = "Вид", second = "x";
     EXPECT_EQ(menu_params_dialog(nullptr, first, second, 0, 0), c.result) << c.script;
-    EXPECT_EQ(first, plat::utf8_to_cp1251(c.first)) << c.script;
-    EXPECT_EQ(second, plat::utf8_to_cp1251(c.second)) << c.script;
+    EXPECT_EQ(first, c.first) << c.script;
+    EXPECT_EQ(second, c.second) << c.script;
   }
 }
 

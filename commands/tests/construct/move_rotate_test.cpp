@@ -244,10 +244,10 @@ TEST_F(MoveRotateTest, PathCopiesAlongAnArcAreTurnedWithIt) {
     const LINE_DATA s = seg(lines[c]);
     EXPECT_NEAR(s.start.x, 10 * std::cos(a), 1e-6) << c;
     EXPECT_NEAR(s.start.y, 10 * std::sin(a), 1e-6) << c;
-    // The segment pointed away from the centre and still does; the turn is
-    // read from chords a hundredth of a step long, so it is that close.
-    EXPECT_NEAR(s.end.x - s.start.x, std::cos(a), 1e-2) << c;
-    EXPECT_NEAR(s.end.y - s.start.y, std::sin(a), 1e-2) << c;
+    // The segment pointed away from the centre and still does, turned by
+    // the arc's own angle (a chord's lean would leave it 0.2 degrees off).
+    EXPECT_NEAR(s.end.x - s.start.x, std::cos(a), 1e-6) << c;
+    EXPECT_NEAR(s.end.y - s.start.y, std::sin(a), 1e-6) << c;
   }
 }
 

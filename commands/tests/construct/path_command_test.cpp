@@ -160,6 +160,11 @@ TEST_F(PathCommandTest, AChainBackAtItsStartStopsAndSplinesAreNoChoice) {
 namespace {
 
 TEST_F(PathCommandTest, APathBuiltInAUserFrameKeepsTheFrameAndItsCurvesStay) {
+  // The user frame goes back for the tests after this one.
+  struct Kept {
+    MAT4 pair[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
+    ~Kept() { view_coords_state.ucs_pair[0] = pair[0], view_coords_state.ucs_pair[1] = pair[1]; }
+  } kept;
   MAT4 frame;
   mat4_identity(&frame);
   frame[3] = 100;  // the user's origin at x = 100

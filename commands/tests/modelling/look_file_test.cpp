@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "commands/modelling/look_bytes.h"
@@ -401,10 +402,12 @@ class LookCommandTest : public LookFileTest {
                           << "args.tmp\" \"" << dir_ << "args.txt\"\n";
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
   }
-  // What the editor was given, once it has run (it is not waited for).
+  // What the editor was given, once it has run: the command does not wait
+  // for it, the test waits for its children until the editor's file is there.
   std::string editor_arguments() {
     const std::string path = dir_ + "args.txt";
-    for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i) usleep(25000);
+    while (!std::filesystem::exists(path) && waitpid(-1, nullptr, 0) > 0) {
+    }
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
@@ -61,8 +62,12 @@ TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   EXPECT_EQ(number("r[4]"), -1);         // crossing bodies
   EXPECT_TRUE(has(shown(), 12587));
   // An object and a Point, either way round, and two Points.
-  named(ent_create_in_scene(OT_POINT, &kFar), "p1");
-  named(ent_create_in_scene(OT_POINT, &kAbove), "p2");
+  // named() puts the object into the scene: it is made outside it.
+  for (const auto& [name, at] : {std::pair{"p1", kFar}, std::pair{"p2", kAbove}}) {
+    ENT_HEADER* p = obj_alloc(OT_POINT);
+    *ent_data_as<D_POINT>(p) = at;
+    named(p, name);
+  }
   type({"defarrays q[3];", "#q distance object l1 p1 p2 l1 p1 p2 done"});
   EXPECT_NEAR(number("q[1]"), 5, 1e-9);  // to the line's end 2,0,0
   EXPECT_NEAR(number("q[2]"), 7, 1e-9);  // above its middle

@@ -118,6 +118,7 @@ const char* g_chosen = "";
 // editor stores nothing.
 TEST_F(ObjectServiceTest, ObjidentOffersTheActionEditorOnEnter) {
   ENT_HEADER* a = line("a", {0, 0, 0}, {1, 0, 0});
+  g_offered.clear(), g_listed = 0, g_chosen = "";  // as an earlier run may have left them
   objident_seams.action_edit = [](const char*, TXT_LIST* list, char* text, int size) {
     g_offered = text;
     g_listed = txtlist_count(list);

@@ -113,7 +113,9 @@ TEST_F(DraftinfoTest, EntriesOfTheFourKindsAreStoredUnderTheirNames) {
 }
 
 TEST_F(DraftinfoTest, AHatchEndedBeforeItsFirstGroupIsNotStored) {
-  type({"draftinfo", "hatch", "\"H0\"", "", ","});
+  // A whole hatch first: the same run stores what it is given.
+  type({"draftinfo", "hatch", "\"H1\" 2 1 3", "4", ",", "\"H0\"", "", ","});
+  EXPECT_EQ(entry(DRAFT_LIST_HATCHES, "H1").size(), 10u + 1 + 16 + 1 + 8);
   EXPECT_TRUE(entry(DRAFT_LIST_HATCHES, "H0").empty());
 }
 

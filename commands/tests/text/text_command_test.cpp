@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/construct/dim_settings.h"
 #include "commands/text/text_sources.h"
 #include "commands/views/views_setup.h"
 #include "core/msg/tmpl_lookup.h"
@@ -91,6 +92,26 @@ class TextCommandTest : public macro_test::MacroSceneTest {
   std::vector<std::uint8_t> font_;
 };
 
+// The drawn size follows the size factor, and so does the box a text keeps.
+TEST_F(TextCommandTest, AStoredBoxFollowsTheSizeFactor) {
+  ENT_HEADER* e = text_object("t", "AB");
+  const TEXT_REC& t = *ent_data_as<TEXT_REC>(e);
+  const D_POINT lo = t.box[0], hi = t.box[1];
+  ASSERT_GT(hi.x - lo.x, 0);
+  DRAFT_SETTINGS& s = *drafting_state.draft_settings;
+  const double before = s.size_factor;
+  {
+    Feed feed({"2"});
+    EXPECT_EQ(dimset_cmd(182), 3);
+  }
+  EXPECT_EQ(s.size_factor, 2 * before);
+  EXPECT_NEAR(t.box[0].x, 2 * lo.x, 1e-9);
+  EXPECT_NEAR(t.box[0].y, 2 * lo.y, 1e-9);
+  EXPECT_NEAR(t.box[1].x, 2 * hi.x, 1e-9);
+  EXPECT_NEAR(t.box[1].y, 2 * hi.y, 1e-9);
+  s.size_factor = before;
+}
+
 TEST_F(TextCommandTest, TwoTypedLinesPlacedByTheirAnchorInOneStep) {
   const int before = undo_count();
   ASSERT_EQ(run({"\"A\"", "\"B\"", "", "snap", "10", "5", "100,50", ""}), 3);
@@ -111,6 +132,10 @@ TEST_F(TextCommandTest, TwoTypedLinesPlacedByTheirAnchorInOneStep) {
   EXPECT_EQ(undo_count(), before + 1);
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(scene_state.scene_objects.count, 0);
+  // The anchor stays for the run: anchor 1 again for the tests after this one.
+  ASSERT_EQ(run({"\"X\"", "", "snap", "1", "0,0", ""}), 3);
+  EXPECT_EQ(text_anchor_index(), 0);
+  ASSERT_EQ(undo_steps_back(1), 1);
 }
 
 TEST_F(TextCommandTest, OneLineStoredPlainAndEnterAtTheNumberAsksTheDialog) {
@@ -214,7 +239,8 @@ TEST_F(TextCommandTest, EditingReplacesTextsInOneStep) {
   EXPECT_EQ(values, (std::vector<std::string>{std::string("Hi\0", 3), std::string("Yo\0", 3)}));
 
   // Style mode: the dialog once, its style on each text picked.
-  static int asked = 0;
+  static int asked;
+  asked = 0;  // a static keeps the count of an earlier run
   text_seams.style_dialog = [](const char*, TEXT_STYLE* style, std::int32_t*, std::uint8_t*) {
     ++asked;
     style->height *= 2;

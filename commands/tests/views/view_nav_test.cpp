@@ -53,6 +53,7 @@ class ViewNav : public ::testing::Test {
     view_nav_hooks.hist_save = [](int) { ++g_hist.saves; };
     view_nav_hooks.hist_pop = [](int) { return ++g_hist.pops, 1; };
     nav_state = NAV_STATE{};
+    extents_[0] = viewdef_state.view_scene_extents[0], extents_[1] = viewdef_state.view_scene_extents[1];
     viewdef_state.view_scene_extents[0] = {-100, -100, -10};
     viewdef_state.view_scene_extents[1] = {100, 100, 10};
     views_start_layout(400, 300);
@@ -60,9 +61,13 @@ class ViewNav : public ::testing::Test {
   void TearDown() override {
     views_free();
     view_nav_hooks = {};
+    // The scene's extents and the navigation state go back for later tests.
+    nav_state = NAV_STATE{};
+    viewdef_state.view_scene_extents[0] = extents_[0], viewdef_state.view_scene_extents[1] = extents_[1];
     headless_frame_host().reset();
     plat::headless_windows().reset();
   }
+  D_POINT extents_[2] = {};
   static VIEW_PROJ& proj() { return views_state.view_current->proj; }
   // The mouse moves through the points, then the left button comes up at the last.
   static void script(const std::vector<std::pair<int, int>>& moves) {

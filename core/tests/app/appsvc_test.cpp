@@ -35,7 +35,12 @@ class AppServicesTest : public ::testing::Test {
     plat::set_registry_file(dir_.str() + "registry.reg");
     test_env::use_state_folder(dir_);
   }
-  void TearDown() override { plat::set_registry_file(""); }
+  // The seams a test replaces go back for the tests after it.
+  void TearDown() override {
+    app_seams = seams_;
+    plat::set_registry_file("");
+  }
+  const APP_SEAMS seams_ = app_seams;
 
   static Strings recent(int list) {
     Strings out;

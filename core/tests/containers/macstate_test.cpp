@@ -77,7 +77,8 @@ TEST_F(MacroState, UnwindingCancelsJumpsIntoTheDroppedPart) {
 }
 
 TEST_F(MacroState, ResetAndHooks) {
-  static int released = 0;
+  static int released;
+  released = 0;  // a static keeps the count of an earlier run
   app_seams.mac_values_release = [] { ++released; };
   garr_append(&mac_state->array2, nullptr);
   mac_state->run_flags[1] = 5;

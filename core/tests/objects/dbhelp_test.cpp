@@ -112,9 +112,10 @@ TEST(DbHelpTest, SmallRoutines) {
   EXPECT_EQ(row.data, &data);
   EXPECT_EQ(row.final_value, 9);
 
+  app_seams.options_dialog_run = nullptr;  // as an earlier run left it
   EXPECT_EQ(cmd_journal(), 0);
-  static int page = 0;
-  static int confirm = 1;
+  static int page, confirm;
+  page = 0, confirm = 1;
   app_seams.options_dialog_run = [](int p) { return page = p, confirm; };
   EXPECT_EQ(cmd_journal(), 3);
   EXPECT_EQ(page, 9);

@@ -154,6 +154,7 @@ TEST(UniParTest, ACountBeyondTheBytesIsRefused) {
 std::vector<std::string> g_calls;
 
 TEST(UniParTest, DefaultsGoToTheRoomAndTheModule) {
+  g_calls.clear();  // an earlier run's calls
   module_defaults_services.room_defaults_reset = [](void*) { g_calls.push_back("room reset"); };
   module_defaults_services.room_defaults_set = [](void*, int code, double v) {
     g_calls.push_back("room " + std::to_string(code) + "=" + std::to_string(static_cast<int>(v)));

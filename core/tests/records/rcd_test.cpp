@@ -142,6 +142,8 @@ Bytes hand_table(const std::vector<std::string>& records, bool end_mark = true) 
 class RecordFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A table not opened has no file: closing it must not close descriptor 0.
+    h_.stream.handle = -1;
     text_init_tables();
     vars().clear();
     app_seams.mac_assign_var = assign;

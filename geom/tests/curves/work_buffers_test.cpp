@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/alloc/alloc.h"
 
 namespace {
@@ -32,15 +34,22 @@ TEST(WorkBuffersTest, FreedAndClearedEveryTime) {
   mem_reset_for_tests();
 }
 
+// Filled in a child process: the table keeps its slots for the run, and a
+// full one would refuse the slots of every later test and operation.
 TEST(WorkBuffersTest, AFullTableRefusesNewSlotsOnly) {
-  static int* slots[GEO_WORK_BUFFER_SLOTS + 1];
-  int registered = 0;
-  while (registered <= GEO_WORK_BUFFER_SLOTS && geo_work_buffer_register(&slots[registered])) ++registered;
-  EXPECT_GE(registered, 1);
-  EXPECT_LE(registered, GEO_WORK_BUFFER_SLOTS);
-  EXPECT_EQ(geo_work_buffer_register(&slots[registered]), 0);
-  EXPECT_EQ(geo_work_buffer_register(&slots[0]), 1);  // a known slot still answers
-  geo_free_work_buffers();  // empty slots are passed over
+  EXPECT_EXIT(
+      {
+        static int* slots[GEO_WORK_BUFFER_SLOTS + 1];
+        int registered = 0;
+        while (registered <= GEO_WORK_BUFFER_SLOTS && geo_work_buffer_register(&slots[registered])) ++registered;
+        int failed = 0;
+        if (registered < 1 || registered > GEO_WORK_BUFFER_SLOTS) failed |= 1;
+        if (geo_work_buffer_register(&slots[registered]) != 0) failed |= 2;
+        if (geo_work_buffer_register(&slots[0]) != 1) failed |= 4;  // a known slot still answers
+        geo_free_work_buffers();  // empty slots are passed over
+        std::_Exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

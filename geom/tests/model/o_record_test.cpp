@@ -180,7 +180,8 @@ TEST_F(ModelTest, DeletionRespectsLockedLayersAndHandsTheObjectOn) {
   EXPECT_FALSE(obj_delete_from_scene(l));
   EXPECT_EQ(scene_state.scene_objects.count, 1);
   EXPECT_EQ(lines().back(), txt_load(12678));
-  static int modified = 0;
+  static int modified;
+  modified = 0;  // a static keeps the count of an earlier run
   model_seams.ent_on_flagged_layer = nullptr;
   model_seams.mark_modified = [] { ++modified; };
   EXPECT_TRUE(obj_delete_from_scene(l));  // no undo yet: dropped and destroyed

@@ -83,6 +83,7 @@ TEST_F(RegistryTest, AModuleTypeThroughTheHooksJoinsTheCompositeSet) {
   // The module's copy cell is the one a copy calls.
   ENT_HEADER* room = obj_alloc(16);
   ENT_HEADER* copy = nullptr;
+  g_room_copies = 0;  // counted from this run on
   ASSERT_TRUE(obj_copy_tree(room, &copy, 0, nullptr));
   EXPECT_EQ(g_room_copies, 1);
   obj_destroy(copy, nullptr);
@@ -143,7 +144,8 @@ TEST_F(RegistryTest, InDebugModeARefusalSaysWhyInABox) {
 }
 
 TEST_F(RegistryTest, ACellProviderWritesItsCellsAndItsFailureFailsTheBuild) {
-  static int calls = 0;
+  static int calls;
+  calls = 0;  // a static keeps the count of an earlier run
   omod_add_cell_provider([] {
     ++calls;
     return omod_set_cell(omod_ops.omod_op_describe, OT_LINE, 0);

@@ -351,7 +351,7 @@ TEST_F(RuledSurfaceTest, TwoLinesMakeAQuad) {
   ENT_HEADER* a = line({0, 0, 0}, {10, 0, 0});
   ENT_HEADER* b = line({0, 10, 5}, {10, 10, 5});
   ENT_HEADER* const curves[2] = {a, b};
-  for (int degree : {2, 3}) {
+  for (int degree : {1, 2, 3}) {
     ENT_HEADER* body = nullptr;
     ASSERT_TRUE(ruled_surface_build(curves, nullptr, degree, degree, 0, 0, &body)) << degree;
     // A flat quad 10 by |(0, 10, 5)|: its area is its mass properties' sum of faces.

@@ -188,4 +188,24 @@ TEST(KitNumberStyles, TextsAreThoseOfPrintfsFixedForms) {
   }
 }
 
+// A nullable cell in the kit's own styles answers the number its text or
+// value gave, and nothing once a text that is no number replaces it.
+TEST(KitNumberStyles, ANullableCellAnswersTheNumberItShows) {
+  gk::CGridCellNumeric n;
+  n.SetStyle(gk::CGridCellNumeric::Real);
+  ASSERT_TRUE(n.IsNullable());
+  n.SetText("12.5");
+  EXPECT_EQ(n.GetValue(), 12.5);
+  plat::Variant v;
+  n.GetValueVariant(v);
+  ASSERT_EQ(v.vt(), plat::VT_R8);
+  EXPECT_EQ(v.real(), 12.5);
+  n.SetNumber(-3);
+  EXPECT_EQ(n.GetValue(), -3.0);
+  n.SetText("abc");
+  n.GetValueVariant(v);
+  EXPECT_EQ(v.vt(), plat::VT_NULL);
+  EXPECT_EQ(n.GetValue(), 0.0);
+}
+
 }  // namespace

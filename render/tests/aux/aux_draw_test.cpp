@@ -156,6 +156,7 @@ int record_styled(const std::int16_t*, int style, const int*, const RECT16*, RAS
 }
 
 TEST_F(AuxViews, StyledSegmentLosesTheStyleOfACutEnd) {
+  styled_calls = 0, styled_last = -1;  // as an earlier run left them
   aux_seams.styled_segment = record_styled;
   const int colours[2] = {5, 6};
   const D_POINT inside{2, 6, 0}, outside{-30, 6, 0}, end{10, 6, 0};

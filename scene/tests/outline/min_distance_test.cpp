@@ -210,6 +210,9 @@ TEST_F(MinDistanceTest, Bodies) {
       {"turned beside an edge", {1, 1, 1}, turned(3, 45, {2 + g + h / 2, 2 + g - h / 2, 0}), 0.2},
       {"touching face to face", {1, 1, 1}, shifted(2, 0.5, 0.5), -1},
       {"crossing", {1, 1, 1}, shifted(1.5, 1.5, 1.5), -1},
+      // No face meets another, yet one body holds the other.
+      {"inside", {0.5, 0.5, 0.5}, shifted(0.5, 0.5, 0.5), -1},
+      {"holding it", {4, 4, 4}, shifted(-1, -1, -1), -1},
   };
   for (const Case& c : cases) {
     ENT_HEADER* b = box(c.size, c.m);

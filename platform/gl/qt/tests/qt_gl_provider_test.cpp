@@ -66,6 +66,8 @@ TEST(QtGlProvider, DrawsAPanelAndAPicture) {
   // A panel's own window gives its mouse to the panel's procedure, in its pixels.
   static std::vector<std::pair<unsigned, std::intptr_t>> seen;
   static std::vector<plat::WindowHandle> seen_by;
+  seen.clear();  // the procedure's record outlives a run of the test
+  seen_by.clear();
   plat::wnd_register_class("GlPanelTest", [](plat::WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
     if (m >= plat::WM_MOUSEMOVE && m <= plat::WM_MOUSEWHEEL) {
       seen.push_back({m, m == plat::WM_MOUSEWHEEL ? static_cast<std::intptr_t>(wp >> 16) : lp});
