@@ -172,6 +172,8 @@ int bfs_open(BFS* s, const char* path, int mode) {
     case 2: flags = 0x8302; share = 0; temporary = 1; break;
     default: flags = 0x8002; share = 0; break;
   }
+  // A name that cannot take a file is refused by name and cause, before the open.
+  if ((flags & FILE_MODE_CREATE) && file_write_target_refused(path)) return 0;
   int fd = file_open_raw(path, flags, temporary, share);
   if (fd == FILE_INVALID && (file_last_error() == plat::kErrorSharingViolation ||
                              file_last_error() == plat::kErrorSharingBufferExceeded)) {
@@ -193,6 +195,7 @@ int bfs_open_fd(BFS* s, int fd) {
 int bfs_open_replace(BFS* s, const char* path) {
   clear(s);
   if (!path || !*path) return 0;
+  if (file_write_target_refused(path)) return 0;
   std::string target = file_native_name(path);
   // A link leads the write to the file it names.
   if (char* real = realpath(target.c_str(), nullptr)) {

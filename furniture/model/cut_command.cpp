@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/binding/libbind.h"
+#include "core/files/fileio.h"
 #include "core/msg/txt.h"
 #include "core/text/pathname.h"
 #include "frame/commands/cmdreg.h"
@@ -50,7 +51,12 @@ int choose_and_write(std::string proposed, const char* ext, int (*write)(const c
   int index = 1;
   if (inp_resolve_file_path(path, prompt.c_str(), exts, filter, &index, 1) != 3) return 0;
   path_default_ext(path, sizeof path, ext);
-  prompt_backup_begin();
+  // What lies at the name is looked at first; a table whose old content could
+  // not be kept aside is not replaced.
+  if (file_write_target_refused(path) || !prompt_backup_begin()) {
+    prompt_backup_end(0);
+    return 0;
+  }
   const int written = write(path);
   prompt_backup_end(written);
   return written ? 3 : 0;
