@@ -131,9 +131,13 @@ int file_write_target_refused(const char* name) {
   const std::string path = file_native_name(name);
   const int refusal = plat::write_target_refusal(path);
   if (!refusal) return 0;
-  const std::string text = plat::write_failure_text(plat::cp1251_to_utf8(name ? name : ""), path, refusal);
-  msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(text).c_str(), 0);
+  file_say_not_written(name, refusal);
   return 1;
+}
+
+void file_say_not_written(const char* name, int err) {
+  const std::string text = plat::write_failure_text(plat::cp1251_to_utf8(name ? name : ""), file_native_name(name), err);
+  msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(text).c_str(), 0);
 }
 
 int file_close_raw(int handle) {

@@ -53,6 +53,8 @@ std::uint64_t file_size64(int handle);    // the whole size
 // regular file, nothing, or a link to a regular file: plat::write_target_refusal),
 // else 1 after an error message that names the file and the cause.
 int file_write_target_refused(const char* name);
+// The error message of a file not written: its name and the cause of errno `err`.
+void file_say_not_written(const char* name, int err);
 
 // Name level.
 std::int64_t file_size_of_name(const char* name);  // -1 when it cannot be opened for reading

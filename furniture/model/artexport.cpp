@@ -67,8 +67,7 @@ bool art_write_lines(const std::string& path, const std::vector<std::string>& li
   for (const std::string& l : lines) text += l + "\r\n";
   const std::string native = file_native_name(path.c_str());
   if (plat::write_file_atomic(native, text)) return true;
-  const std::string why = plat::write_failure_text(plat::cp1251_to_utf8(path), native, errno);
-  msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(why).c_str(), 0);
+  file_say_not_written(path.c_str(), errno);
   return false;
 }
 

@@ -68,7 +68,7 @@ const Writer kWriters[] = {
     {"exp3d dxf", ".dxf", kBody, "exp3d dxf version 12 text done \"{}\"\noverwrite", "", false, {}},
     {"exp3d stl", ".stl", kBody, "exp3d stl 3 \"{}\"\noverwrite", "", false, {}},
     {"exp3d wrl", ".wrl", kBody, "exp3d wrl \"{}\"\noverwrite", "", false, {}},
-    {"exp3d intear", ".stg", kBody, "exp3d intear \"{}\"\noverwrite", "", false, {}},
+    {"exp3d intear", ".stg", kBody, "exp3d intear \"{}\"\noverwrite", "", false, {"0.obn"}},  // its body beside
     {"exp3d foran", ".txt", kBody, "exp3d foran \"{}\"\noverwrite", "", false, {}},
     // The cutting exports; the replaced file is kept under the name given.
     {"cutting FCUT", ".cut2", "", "cutting FCUT \"{}\"\noverwrite", "", false, {"link.~cut2", "plain.~cut2"}},
@@ -94,8 +94,10 @@ std::string link_of(const std::string& path) {
 }
 
 // The program run on the macro t.mac in work/ with answers.txt, in a folder
-// tree of its own; a writer that waits for a FIFO's reader is killed after a minute.
-ordel_test::ProgramRun run_in(const std::string& root, bool qt, const std::vector<std::string>& args = {"-m:t.mac"}) {
+// tree of its own; killed once `until` (in work/) is written, or after a minute
+// (a writer that waits for a FIFO's reader).
+ordel_test::ProgramRun run_in(const std::string& root, bool qt, const std::string& input = {},
+                              const std::string& until = "never") {
   const std::string program = ordel_test::build_path(ORDEL_E2E_PROGRAM_DIR) + "Ordel";
   ordel_test::RunOptions options;
   options.clean_env = true;
@@ -106,7 +108,8 @@ ordel_test::ProgramRun run_in(const std::string& root, bool qt, const std::vecto
                  std::string("ORDEL_UI=") + (qt ? "qt" : "headless"), "ORDEL_ANSWERS=" + root + "work/answers.txt"};
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) options.env.push_back(std::string(name) + "=" + value);
-  return ordel_test::run_program_until(program, args, options, root + "never");
+  options.input = input;
+  return ordel_test::run_program_until(program, {"-m:t.mac"}, options, root + "work/" + until);
 }
 
 void make_tree(const std::string& root) {
@@ -234,19 +237,29 @@ TEST(FileWriters, TheProductionExportTakesNoNameThatCannotHoldAFile) {
     const mode_t kind = kind_of(at);
     // The marker of an earlier export stays when this one stops.
     if (std::string(c.name) != "ORDEL.MPR") std::ofstream(work + "ORDEL.MPR") << "old";
-    std::ofstream(work + "t.mac") << "box 0,0,0 100,200,0 300\nsave all \"f.j7\"\nartexport\n"
-                                     "writestr \"done.txt\" \"on\";\nquit;\n";
+    // The export's failure ends the macro with its message; the program goes on at
+    // its prompt, writes done.txt and is ended there (its output kept).
+    std::ofstream(work + "t.mac") << "box 0,0,0 100,200,0 300\nsave all \"f.j7\"\nartexport\nquit;\n";
     std::ofstream(work + "answers.txt") << "button 1\n";
-    const ordel_test::ProgramRun run = run_in(r, false);
-    EXPECT_EQ(run.status, 0) << run.output;
+    const ordel_test::ProgramRun run = run_in(r, false, "writestr \"done.txt\" \"on\";\n", "done.txt");
+    EXPECT_EQ(ordel_test::file_bytes(work + "done.txt"), "on\r\n") << run.output;
     EXPECT_NE(run.output.find(c.name), std::string::npos) << "the refusal names the file\n" << run.output;
     EXPECT_EQ(kind_of(at), kind);
-    if (kind == S_IFLNK) EXPECT_EQ(link_of(at), lies);
-    if (kind == S_IFDIR) EXPECT_TRUE(fs::is_empty(at));
-    if (std::string(c.name) != "ORDEL.MPR") EXPECT_EQ(ordel_test::file_bytes(work + "ORDEL.MPR"), "old");
+    if (kind == S_IFLNK) {
+      EXPECT_EQ(link_of(at), lies);
+    }
+    if (kind == S_IFDIR) {
+      EXPECT_TRUE(fs::is_empty(at));
+    }
+    if (std::string(c.name) != "ORDEL.MPR") {
+      EXPECT_EQ(ordel_test::file_bytes(work + "ORDEL.MPR"), "old");
+    }
     EXPECT_EQ(kind_of(work + "nowhere.dbf"), 0u);
-    for (const char* made : {"CUSTOM.dbf", "CUSTOM.EXM", "BOutTbl.dbf", "NewCustom.MDB"})
-      if (std::string(made) != c.name) EXPECT_EQ(kind_of(work + made), 0u) << made;
+    for (const char* made : {"CUSTOM.dbf", "CUSTOM.EXM", "BOutTbl.dbf", "NewCustom.MDB"}) {
+      if (std::string(made) != c.name) {
+        EXPECT_EQ(kind_of(work + made), 0u) << made;
+      }
+    }
   }
 }
 
