@@ -214,6 +214,30 @@ TEST(FileWriters, WhatNoWriterTakesIsRefusedByNameAndStaysAsItWas) {
   }
 }
 
+// A writer that keeps the replaced file aside and cannot (a folder holds the
+// backup's name) stops before it replaces anything.
+TEST(FileWriters, AReplacementWhoseBackupCannotBeKeptLeavesTheOldFile) {
+  for (const Writer& w : kWriters) {
+    if (std::string(w.name).rfind("cutting", 0) != 0) continue;
+    const std::string ext = w.extension, backup = "plain.~" + ext.substr(1);
+    SCOPED_TRACE(w.name);
+    ordel_test::TempFolder root("backup");
+    const std::string r = root.str(), work = r + "work/";
+    make_tree(r);
+    std::ofstream(work + "plain" + ext) << "old";
+    fs::create_directory(work + backup);
+    std::ofstream(work + "t.mac") << "global n;\nn=0\n" << w.prelude << "\nOnError after\n"
+                                  << filled(w.write, "plain" + ext) << "\nafter: n=n+1\nwritestr \"done.txt\" n;\nquit;\n";
+    std::ofstream(work + "answers.txt") << filled(w.answers, work + "plain" + ext) << "button 1\n";
+    const ordel_test::ProgramRun run = run_in(r, w.qt);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ordel_test::file_bytes(work + "done.txt"), "1\r\n") << run.output;
+    EXPECT_EQ(ordel_test::file_bytes(work + "plain" + ext), "old");
+    EXPECT_EQ(kind_of(work + backup), S_IFDIR);
+    EXPECT_TRUE(fs::is_empty(work + backup));
+  }
+}
+
 // The production export writes fixed names in the scene's folder: each name
 // that cannot take a file stops the export before anything is deleted or
 // written, with a message naming it, and everything stays as it was.
