@@ -136,7 +136,8 @@ int file_write_target_refused(const char* name) {
 }
 
 void file_say_not_written(const char* name, int err) {
-  const std::string text = plat::write_failure_text(plat::cp1251_to_utf8(name ? name : ""), file_native_name(name), err);
+  const std::string shown = plat::cp1251_to_utf8(name ? name : "");
+  const std::string text = plat::write_failure_text(shown, file_native_name(name), err);
   msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(text).c_str(), 0);
 }
 

@@ -102,10 +102,16 @@ ordel_test::ProgramRun run_in(const std::string& root, bool qt, const std::strin
   ordel_test::RunOptions options;
   options.clean_env = true;
   options.folder = root + "work/";
-  options.env = {"PATH=/usr/bin:/bin",          "HOME=" + root + "home",           "XDG_CONFIG_HOME=" + root + "config",
-                 "XDG_STATE_HOME=" + root + "state", "XDG_DATA_HOME=" + root + "data", "XDG_CACHE_HOME=" + root + "cache",
-                 "XDG_RUNTIME_DIR=" + root + "runtime", "QT_QPA_PLATFORM=offscreen",
-                 std::string("ORDEL_UI=") + (qt ? "qt" : "headless"), "ORDEL_ANSWERS=" + root + "work/answers.txt"};
+  options.env = {"PATH=/usr/bin:/bin",
+                 "HOME=" + root + "home",
+                 "XDG_CONFIG_HOME=" + root + "config",
+                 "XDG_STATE_HOME=" + root + "state",
+                 "XDG_DATA_HOME=" + root + "data",
+                 "XDG_CACHE_HOME=" + root + "cache",
+                 "XDG_RUNTIME_DIR=" + root + "runtime",
+                 "QT_QPA_PLATFORM=offscreen",
+                 std::string("ORDEL_UI=") + (qt ? "qt" : "headless"),
+                 "ORDEL_ANSWERS=" + root + "work/answers.txt"};
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) options.env.push_back(std::string(name) + "=" + value);
   options.input = input;
@@ -113,7 +119,8 @@ ordel_test::ProgramRun run_in(const std::string& root, bool qt, const std::strin
 }
 
 void make_tree(const std::string& root) {
-  for (const char* d : {"home", "config", "state", "data", "cache", "runtime", "work"}) fs::create_directories(root + d);
+  for (const char* d : {"home", "config", "state", "data", "cache", "runtime", "work"})
+    fs::create_directories(root + d);
 }
 
 TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTemporary) {
@@ -227,7 +234,8 @@ TEST(FileWriters, AReplacementWhoseBackupCannotBeKeptLeavesTheOldFile) {
     std::ofstream(work + "plain" + ext) << "old";
     fs::create_directory(work + backup);
     std::ofstream(work + "t.mac") << "global n;\nn=0\n" << w.prelude << "\nOnError after\n"
-                                  << filled(w.write, "plain" + ext) << "\nafter: n=n+1\nwritestr \"done.txt\" n;\nquit;\n";
+                                  << filled(w.write, "plain" + ext)
+                                  << "\nafter: n=n+1\nwritestr \"done.txt\" n;\nquit;\n";
     std::ofstream(work + "answers.txt") << filled(w.answers, work + "plain" + ext) << "button 1\n";
     const ordel_test::ProgramRun run = run_in(r, w.qt);
     EXPECT_EQ(run.status, 0) << run.output;
