@@ -1,7 +1,10 @@
 #include "macro/adb_builtins.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +13,9 @@
 
 #include "core/app/seams.h"
 #include "core/binding/dbbind.h"
+#include "core/files/fileio.h"
 #include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "dabrix/CADOCommand.h"
 #include "dabrix/CADOParameter.h"
@@ -21,6 +26,7 @@
 #include "macro/handles.h"
 #include "macro/run.h"
 #include "macro/value.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/sqltext.h"
@@ -399,6 +405,9 @@ MAC_REF check_field(int code, MAC_REF* args) {
   return mac_number_result(catalogue_has(dbb_jet_connection(file), table, field.c_str()));
 }
 
+// adbdiagnoz(0) silences the library's reports, and the builtins' own with them.
+static bool g_library_reports_silenced = false;
+
 MAC_REF create_file(MAC_REF* args) {
   const std::string path = text_arg(args[0]);
   if (tag_of(args[1]) != MAC_NUMBER) return fail(MAC_ERR_TYPE);
@@ -406,23 +415,36 @@ MAC_REF create_file(MAC_REF* args) {
   if (!mac_get_short(args[1], &mode)) return 0;
   std::error_code ec;
   const std::filesystem::path p = fs_path(path);
-  std::string target = path;
-  if (std::filesystem::exists(p, ec)) {
-    if (mode != 1) return mac_number_result(1);
-    // The file the name leads to is replaced, through a link as every writer
-    // goes. A folder, a FIFO or a device stays, and the creation below refuses
-    // it with the library's file error.
-    if (std::filesystem::is_regular_file(p, ec)) {
-      const std::filesystem::path file = std::filesystem::canonical(p, ec);
-      if (ec || !std::filesystem::remove(file, ec) || ec) return mac_number_result(0);
-      target = plat::utf8_to_cp1251(file.string());
+  const bool exists = std::filesystem::exists(p, ec);
+  if (exists && mode != 1) return mac_number_result(1);
+  // A link to nothing, a folder, a FIFO or a device is refused by name and
+  // cause, said as the library says its own errors.
+  const std::string native = file_native_name(path.c_str());
+  if (const int refusal = plat::write_target_refusal(native)) {
+    if (!g_library_reports_silenced) {
+      const std::string text = plat::write_failure_text(plat::cp1251_to_utf8(path), native, refusal);
+      msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(text).c_str(), 255);
     }
+    return mac_number_result(0);
   }
   if (!dbb.NewADOX_Catalog) return mac_number_result(0);
+  // The file the name leads to (through a link, as every writer goes) is
+  // replaced only by a whole new database: it is made beside it under a name of
+  // its own, with the same extension, and renamed over it.
+  const std::filesystem::path file = exists ? std::filesystem::canonical(p, ec) : p;
+  if (ec) return mac_number_result(0);
+  const std::string ext = file.extension().string();
+  std::string temp = (file.parent_path() / ".new-XXXXXX").string() + ext;
+  const int fd = mkstemps(temp.data(), static_cast<int>(ext.size()));
+  if (fd < 0) return mac_number_result(0);
+  close(fd);
+  unlink(temp.c_str());  // the library makes the file itself and wants the name free
   CADOXCatalog* catalog = dbb.NewADOX_Catalog();
   if (!catalog) return mac_number_result(0);
-  const int made = catalog->CreateDatabase(dbb_jet_connection(target).c_str());
+  int made = catalog->CreateDatabase(dbb_jet_connection(plat::utf8_to_cp1251(temp)).c_str());
   catalog->Destroy(1);
+  if (made && std::rename(temp.c_str(), file.c_str()) != 0) made = 0;
+  if (!made) unlink(temp.c_str());
   return mac_number_result(made);
 }
 
@@ -649,6 +671,7 @@ MAC_REF dispatch(int code, int count, MAC_REF* args) {
     case 368: {
       const double x = number_arg(args[0]);
       if (dbb.VSetErrHandle) dbb.VSetErrHandle(std::trunc(x) == 0 ? &ignore_errors : nullptr);
+      g_library_reports_silenced = std::trunc(x) == 0;
       return mac_number_result(x);
     }
     case 376: return stored(code, count, args);

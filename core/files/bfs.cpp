@@ -86,6 +86,16 @@ constexpr int kEndOfFile = 105;
 
 void report_system(const char* arg = nullptr) { file_report(200 + static_cast<int>(file_last_error()), arg); }
 
+// A link to nothing (which would make a file where it points), a device or a
+// FIFO (whose open would wait) is refused by name and cause before the open;
+// a folder is left to the open's file error.
+bool refused_before_open(const char* path) {
+  const int refusal = plat::write_target_refusal(file_native_name(path));
+  if (!refusal || refusal == EISDIR) return false;
+  file_say_not_written(path, refusal);
+  return true;
+}
+
 // The lower routines: the memory file when there is one, the system file otherwise.
 bool raw_seek(BFS* s, std::uint32_t pos) {
   if (s->mem_file) return s->mem_file->seek(pos) >= 0;
@@ -172,6 +182,7 @@ int bfs_open(BFS* s, const char* path, int mode) {
     case 2: flags = 0x8302; share = 0; temporary = 1; break;
     default: flags = 0x8002; share = 0; break;
   }
+  if ((flags & FILE_MODE_CREATE) && refused_before_open(path)) return 0;
   int fd = file_open_raw(path, flags, temporary, share);
   if (fd == FILE_INVALID && (file_last_error() == plat::kErrorSharingViolation ||
                              file_last_error() == plat::kErrorSharingBufferExceeded)) {
@@ -193,6 +204,7 @@ int bfs_open_fd(BFS* s, int fd) {
 int bfs_open_replace(BFS* s, const char* path) {
   clear(s);
   if (!path || !*path) return 0;
+  if (refused_before_open(path)) return 0;
   std::string target = file_native_name(path);
   // A link leads the write to the file it names.
   if (char* real = realpath(target.c_str(), nullptr)) {

@@ -64,6 +64,11 @@ int copy_entry(const std::string& from, const std::string& to, bool link_as_link
     if (!data) return errno;
     return plat::write_file_atomic(to, *data) ? 0 : errno;
   }
+  // A link naming nothing is refused: no file appears where it points.
+  if (!target_known && plat::write_target_refusal(to) == ENOENT) {
+    close(in);
+    return ENOENT;
+  }
   // Without waiting, should a FIFO have taken the name since.
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, src.st_mode & 07777);
   if (out < 0) {

@@ -89,6 +89,17 @@ int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint3
     g_last_error = plat::kErrorAccessDenied;
     return FILE_INVALID;
   }
+  // A file written here is a table or a document written in parts: a link to
+  // nothing (which would make a file where it points), a folder, a device or a
+  // FIFO (whose open would wait for a reader) is refused before the open.
+  if (flags & O_CREAT) {
+    if (const int refusal = plat::write_target_refusal(path)) {
+      g_last_error = plat::win_error_from_errno(refusal == ENODEV ? EACCES : refusal);
+      errno = refusal;
+      return FILE_INVALID;
+    }
+    flags |= O_NONBLOCK | O_NOCTTY;  // the name may have changed since: still nothing waits
+  }
   // Truncation waits until the share check has passed: a clashing open must not
   // empty the file of the process that holds it.
   const bool truncate = flags & O_TRUNC;
@@ -97,7 +108,7 @@ int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint3
     fail_errno();
     return FILE_INVALID;
   }
-  if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (!write && !S_ISREG(st.st_mode)))) {
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     close(fd);
     g_last_error = plat::kErrorAccessDenied;
     return FILE_INVALID;
@@ -114,6 +125,20 @@ int file_open_raw(const char* name, std::uint32_t mode, std::int16_t, std::uint3
     return FILE_INVALID;
   }
   return fd;
+}
+
+int file_write_target_refused(const char* name) {
+  const std::string path = file_native_name(name);
+  const int refusal = plat::write_target_refusal(path);
+  if (!refusal) return 0;
+  file_say_not_written(name, refusal);
+  return 1;
+}
+
+void file_say_not_written(const char* name, int err) {
+  const std::string shown = plat::cp1251_to_utf8(name ? name : "");
+  const std::string text = plat::write_failure_text(shown, file_native_name(name), err);
+  msg_show(TXT_ID_BARE, plat::utf8_to_cp1251(text).c_str(), 0);
 }
 
 int file_close_raw(int handle) {

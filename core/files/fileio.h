@@ -49,6 +49,13 @@ std::int64_t file_seek_raw(int handle, std::int64_t distance, int origin);
 std::uint32_t file_size(int handle);      // low 32 bits
 std::uint64_t file_size64(int handle);    // the whole size
 
+// Before a writer takes a user-named file: 0 when the name may be written (a
+// regular file, nothing, or a link to a regular file: plat::write_target_refusal),
+// else 1 after an error message that names the file and the cause.
+int file_write_target_refused(const char* name);
+// The error message of a file not written: its name and the cause of errno `err`.
+void file_say_not_written(const char* name, int err);
+
 // Name level.
 std::int64_t file_size_of_name(const char* name);  // -1 when it cannot be opened for reading
 int file_find_folder(const char* path);            // 1 when an existing folder

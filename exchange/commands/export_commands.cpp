@@ -1,14 +1,18 @@
 #include "exchange/commands/export_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
+#include "core/files/fileio.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/settings/setblocks.h"
@@ -35,6 +39,7 @@
 #include "render/pictures/view_export.h"
 #include "render/views/view_frames.h"
 #include "render/views/view_rec.h"
+#include "platform/text/codepage.h"
 #include "scene/blocks/selection.h"
 #include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
@@ -80,6 +85,20 @@ constexpr Kind2d kKinds2d[] = {
     {17459, 308, ".j7", D_SCENE}};
 constexpr int kKinds2dCount = 10;
 constexpr int TXT_EXPORT_OPTIONS_BUTTON = 15578;
+
+// A link leads the export to the file it names, as every writer goes: that
+// file is set aside and written anew, the link stays. A name too long for the
+// buffer stays as given.
+void follow_link(char* path, std::size_t size) {
+  const std::string native = file_native_name(path);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  char* real = realpath(native.c_str(), nullptr);
+  if (!real) return;
+  const std::string named = plat::utf8_to_cp1251(real);
+  std::free(real);
+  if (named.size() < size) std::memcpy(path, named.c_str(), named.size() + 1);
+}
 
 bool is_raster(int kind) { return kind == 7 || (kind >= 305 && kind <= 307); }
 
@@ -498,6 +517,10 @@ int cmd_exp3d() {
   if (r != kAccepted) return r;
   if (filter >= 1 && filter <= 5) index = filter - 1;
   path_default_ext(path, sizeof path, kKinds3d[index].ext);
+  if (file_write_target_refused(path)) {
+    inp_overwrite_pending[0] = '\0';
+    return 0;
+  }
   s.last_3d_kind = index;
   std::snprintf(s.last_3d_file, sizeof s.last_3d_file, "%s", path);
 
@@ -628,6 +651,11 @@ int cmd_exp2d() {
   int ok = 0;
   std::int32_t count = 0;
   // The file being replaced goes aside first and comes back when the new one fails.
+  if (file_write_target_refused(path)) {
+    inp_overwrite_pending[0] = '\0';
+    return 0;
+  }
+  follow_link(path, sizeof path);
   if (!export_backup_output(path)) return 0;
   if (is_raster(k.kind)) {
     s.flag_b = s.raster_mode == 0;

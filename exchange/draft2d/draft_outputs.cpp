@@ -3,6 +3,7 @@
 // scene objects.
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/files/bfs_le.h"
+#include "core/files/fileio.h"
 #include "core/msg/lang_text.h"
 #include "core/text/numbers/numtext.h"
 #include "exchange/draft2d/draft_output.h"
@@ -354,7 +356,9 @@ int d2_wmf_finish() {
 int d2_wmf_write() {
   const MFOUT_STATE& m = mfout_state;
   const int rect[4] = {0, 0, m.width, m.height};
+  errno = 0;
   const int written = mfout_write_file(rect, mfout_metafile_bytes(), d2_run().path.c_str(), draft_options.placeable);
+  if (!written && errno) file_say_not_written(d2_run().path.c_str(), errno);
   mfout_state = MFOUT_STATE{};
   return written;
 }

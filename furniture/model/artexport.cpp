@@ -1,12 +1,13 @@
 #include "furniture/model/artexport.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/files/fileio.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
@@ -39,9 +40,22 @@ constexpr int kTextExport = 29460, kTextTime = 29459, kTextSkipped = 35000;
 
 std::filesystem::path art_fs(const std::string& cp1251) { return plat::cp1251_to_utf8(cp1251); }
 
+// Only a regular file goes: what else lies at an output name was refused
+// before the run began, and a link stays for the write to follow.
 void art_delete(const std::string& path) {
   std::error_code ec;
-  std::filesystem::remove(art_fs(path), ec);
+  if (std::filesystem::symlink_status(art_fs(path), ec).type() == std::filesystem::file_type::regular)
+    std::filesystem::remove(art_fs(path), ec);
+}
+
+// Every name the set writes, looked at before anything is deleted or written:
+// false, after a message naming the file and why, when one cannot take a file.
+bool art_names_writable(const std::string& root) {
+  for (const char* name : {"ORDEL.MPR", "IX_NUnit.NDX", "CUSTOM.dbf", "CUSTOM.dst", "CUSTOM.dsk", "CUSTOM.dsc",
+                           "CUSTOM.dss", "CUSTOM.dsr", "BOutTbl.dbf", "POutTbl.dbf", "LOutTbl.dbf", "BendTbl.dbf",
+                           "CUSTOM.dns", "CUSTOM.J7", "CUSTOM.EXM", "NewCustom.MDB"})
+    if (file_write_target_refused((root + name).c_str())) return false;
+  return true;
 }
 
 // An empty export slot: nothing written, the step counts as done.
@@ -49,10 +63,12 @@ void art_skipped(const char* what) { jou_append(plat::c_format(txt_load(kTextSki
 
 // One text file of lines ended by CR LF; false when it cannot be written.
 bool art_write_lines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(art_fs(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& l : lines) out << l << "\r\n";
-  return static_cast<bool>(out);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  const std::string native = file_native_name(path.c_str());
+  if (plat::write_file_atomic(native, text)) return true;
+  file_say_not_written(path.c_str(), errno);
+  return false;
 }
 
 // The key lists of one run, released however the run ends.
@@ -129,6 +145,7 @@ int art_write_set(const std::string& root, std::vector<MODEL_EXPORT_VIEW>* views
   const FURN_MODEL_EXPORT_SEAMS& x = furn_model_seams.exports;
   const std::string base = root + "CUSTOM";
   auto custom = [&](const char* ext) { return base + ext; };
+  if (!art_names_writable(root)) return 0;
   // Deleted first: an aborted run leaves no marker naming a mixed set.
   art_delete(root + "ORDEL.MPR");
   art_delete(root + "IX_NUnit.NDX");
@@ -178,8 +195,7 @@ int art_write_set(const std::string& root, std::vector<MODEL_EXPORT_VIEW>* views
   } else {
     msg_show(TXT_ID_BARE, plat::c_format(txt_res_field(kTextExport, 2), database.c_str()).c_str(), 0);
   }
-  art_write_lines(root + "ORDEL.MPR", {base});
-  return 3;
+  return art_write_lines(root + "ORDEL.MPR", {base}) ? 3 : 0;
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "furniture/model/cut_command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "core/binding/libbind.h"
+#include "core/files/fileio.h"
+#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/pathname.h"
 #include "frame/commands/cmdreg.h"
@@ -19,6 +24,7 @@
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "ui/prompts/fileprompt.h"
 
@@ -26,6 +32,7 @@ namespace {
 
 constexpr std::int32_t kDone = 17002, kDbf = 28641, kCut2 = 28642, kXml = 28643;
 constexpr int kFormatPrompt = 29348, kOrderPrompt = 29349, kFilePrompt = 15572, kFilter = 5308, kUnnamed = 5059;
+constexpr int kNoBackup = 5259;
 constexpr std::uint32_t kFormatFlags = 1024, kOrderFlags = 10592;
 constexpr std::size_t kOrderChars = 9;
 
@@ -36,6 +43,22 @@ std::string default_path(const char* name) {
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(plat::cp1251_to_utf8(folder), ec)) return name;
   return folder + name;
+}
+
+// The replaced file's backup is written once the new file is whole, under a
+// name where whatever lies gives way; a folder there, or a folder that takes no
+// new file, would lose it. Looked at first: the export stops, the file untouched.
+bool backup_can_be_written() {
+  if (!inp_overwrite_pending[0]) return true;
+  char backup[300];
+  prompt_backup_name(inp_overwrite_pending, backup);
+  const std::string native = file_native_name(backup);
+  const std::string folder = plat::path_folder(native);
+  struct stat st;
+  const bool blocked = (lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ||
+                       access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+  if (blocked) msg_show(kNoBackup, inp_overwrite_pending, 0);
+  return !blocked;
 }
 
 // The file chosen (an existing one confirmed); the writer's result: 3, or 0.
@@ -50,7 +73,12 @@ int choose_and_write(std::string proposed, const char* ext, int (*write)(const c
   int index = 1;
   if (inp_resolve_file_path(path, prompt.c_str(), exts, filter, &index, 1) != 3) return 0;
   path_default_ext(path, sizeof path, ext);
-  prompt_backup_begin();
+  // What lies at the name is looked at first; a table whose old content could
+  // not be kept aside is not replaced.
+  if (file_write_target_refused(path) || !backup_can_be_written() || !prompt_backup_begin()) {
+    prompt_backup_end(0);
+    return 0;
+  }
   const int written = write(path);
   prompt_backup_end(written);
   return written ? 3 : 0;

@@ -219,15 +219,18 @@ TEST_F(AdbBuiltinsTest, CreateKeepsOrReplacesAndTheCatalogueChecks) {
   EXPECT_EQ(value("adbcreatemdb(" + file + ",\"1\")"), "<error 8>");
 }
 
-// Replacing touches only a regular file: a FIFO, a folder and a link to a
-// device stay as they were, and the library's file error says why.
+// Replacing touches only a regular file: a FIFO, a folder, a link to a
+// device and a link to nothing stay as they were (no file appears where the
+// last points), and a message naming the file says why.
 TEST_F(AdbBuiltinsTest, ReplacingRefusesWhatIsNoRegularFile) {
   namespace fs = std::filesystem;
   const std::string fifo = folder_.str() + "pipe.mdb", dir = folder_.str() + "dir.mdb", null = folder_.str() + "null.mdb";
+  const std::string dangling = folder_.str() + "dangling.mdb";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(dir);
   fs::create_symlink("/dev/null", null);
-  for (const std::string& path : {fifo, dir, null}) {
+  fs::create_symlink("nowhere.mdb", dangling);
+  for (const std::string& path : {fifo, dir, null, dangling}) {
     const fs::file_type before = fs::symlink_status(path).type();
     ordel_test::HeadlessBoxes boxes;
     EXPECT_EQ(value("adbcreatemdb(" + q(path) + ",1)"), "0") << path;
@@ -236,6 +239,7 @@ TEST_F(AdbBuiltinsTest, ReplacingRefusesWhatIsNoRegularFile) {
   }
   EXPECT_EQ(fs::read_symlink(null), "/dev/null");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder_.str() + "nowhere.mdb")));
 }
 
 // A path with ';', an apostrophe and blanks is one connection-string value: the file

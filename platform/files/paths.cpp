@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -340,12 +341,47 @@ bool write_file_atomic(const std::string& path, std::string_view data, WriteTarg
   }
   const std::optional<std::string> end = final_target(path, &st);
   if (!end) return false;
+  if (st.st_mode == 0 && *end != path) {
+    errno = ENOENT;
+    return false;
+  }
   if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
     const int written = write_in_place(*end, data);
     if (written >= 0) return written == 1;
     if (lstat(end->c_str(), &st) != 0) st.st_mode = 0;
   }
   return replace_by_rename(*end, data, st.st_mode != 0 ? &st : nullptr);
+}
+
+int write_target_refusal(const std::string& path) {
+  struct stat st {};
+  const std::optional<std::string> end = final_target(path, &st);
+  if (!end) return errno;
+  if (st.st_mode == 0) return *end == path ? 0 : ENOENT;
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+}
+
+std::string write_failure_text(const std::string& name, const std::string& path, int err) {
+  const auto text = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+  struct stat st {};
+  const bool is_link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  struct stat end {};
+  const bool reached = stat(path.c_str(), &end) == 0;
+  std::string cause;
+  if (err == ENOENT && is_link && !reached) cause = text(u8"символьная ссылка ведёт к несуществующему файлу");
+  else if (err == EISDIR || (reached && S_ISDIR(end.st_mode))) cause = text(u8"под этим именем папка");
+  else if (err == ENXIO || (reached && S_ISFIFO(end.st_mode)))
+    cause = text(u8"под этим именем канал (FIFO), его никто не читает");
+  else if (err == ENODEV || (reached && (S_ISCHR(end.st_mode) || S_ISBLK(end.st_mode) || S_ISSOCK(end.st_mode))))
+    cause = text(u8"под этим именем устройство, а не файл");
+  else if (err == ENOSPC || err == EDQUOT) cause = text(u8"нет места на диске");
+  else if (err == EACCES || err == EPERM) cause = text(u8"нет прав на запись");
+  else if (err == EROFS) cause = text(u8"диск только для чтения");
+  else if (err == ELOOP) cause = text(u8"цепочка символьных ссылок не кончается");
+  else if (err == ENOENT || err == ENOTDIR) cause = text(u8"нет такой папки");
+  else cause = std::strerror(err);
+  return text(u8"Файл \u00ab") + name + text(u8"\u00bb не записан: ") + cause;
 }
 
 std::optional<std::string> read_file(const std::string& path, std::uint64_t limit, ReadFailure* why) {

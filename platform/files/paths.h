@@ -51,9 +51,11 @@ std::optional<std::string> find_data_file(const std::string& folder, std::string
 
 // What write_file_atomic does with what is already at the name.
 enum class WriteTarget {
-  // A symbolic link is followed to the file it names. A device or FIFO found
-  // there is written in place: opened without creating anything and without
-  // waiting, so a FIFO that nobody reads fails at once (ENXIO).
+  // A symbolic link is followed to the file it names; a link that names
+  // nothing is refused (ENOENT), so no file appears where nobody asked for
+  // one. A device or FIFO found there is written in place: opened without
+  // creating anything and without waiting, so a FIFO that nobody reads fails
+  // at once (ENXIO).
   follow,
   // Whatever is at the name, a link too, gives way to the new file: for
   // extracting archives, where a link must not lead a write elsewhere.
@@ -68,6 +70,18 @@ enum class WriteTarget {
 // temporary file is removed. Tests fail it mid-way through the fault point
 // "file.write".
 bool write_file_atomic(const std::string& path, std::string_view data, WriteTarget target = WriteTarget::follow);
+
+// Whether a writer that needs a file of its own (tables, exports: written in
+// parts, with seeks) may take the name: 0 when nothing is there, a regular file
+// is, or a chain of links ends at one (the links stay, their file takes the
+// new content). Else the errno that refuses it: ENOENT a link naming nothing,
+// EISDIR a folder, ENODEV a device, FIFO or socket, ELOOP a chain of links
+// that does not end. Looked at without opening, so nothing waits.
+int write_target_refusal(const std::string& path);
+
+// The text that tells the user a file was not written: its name as given and
+// the cause, from errno and from what lies at `path` (UTF-8).
+std::string write_failure_text(const std::string& name, const std::string& path, int err);
 
 // Why read_file gave nothing.
 enum class ReadFailure {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,33 @@ TEST_F(FileIoTest, OnlyARegularFileIsOpenedForReading) {
   BFS s{};
   EXPECT_EQ(bfs_open(&s, path("pipe").c_str(), 1), 0);
   EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{205, path("pipe")}}));
+}
+
+// Opened to be written, a name must hold a regular file or nothing: a FIFO
+// (whose open would wait for a reader), a device or a folder is refused, and
+// a link to nothing makes no file where it points. A live link is followed.
+TEST_F(FileIoTest, OnlyARegularFileOrNothingIsOpenedForWriting) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nowhere", path("dangling").c_str()), 0);
+  ASSERT_TRUE(plat::write_file_atomic(path("target"), "old"));
+  ASSERT_EQ(symlink("target", path("link").c_str()), 0);
+  std::vector<std::string> refused = {path("pipe"), path("dangling"), dir_.str()};
+  if (const std::string device = ordel_test::memory_device(dir_.str(), "null", 3); !device.empty())
+    refused.push_back(device);
+  for (const std::uint32_t mode : {FILE_MODE_CREATE | FILE_MODE_RW, std::uint32_t{FILE_MODE_RW}})
+    for (const std::string& name : refused) {
+      file_set_last_error(0);
+      EXPECT_EQ(file_open_raw(name.c_str(), mode, 0, 0), FILE_INVALID) << name << " mode " << mode;
+      EXPECT_NE(file_last_error(), 0u) << name;
+    }
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+  const int fd = file_open_raw(path("link").c_str(), FILE_MODE_CREATE | FILE_MODE_RW, 0, 0);
+  ASSERT_NE(fd, FILE_INVALID);
+  EXPECT_EQ(file_write_raw(fd, "new", 3), 3);
+  file_close_raw(fd);
+  EXPECT_EQ(plat::read_file(path("target")), "new");
+  EXPECT_TRUE(fs::is_symlink(path("link")));
 }
 
 // Each pair: the first open's access and sharing, the second's, and whether the second opens.

@@ -162,14 +162,15 @@ TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
   const int reader = open((dir() + "heard").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
 
-  // Through a chain of links to the file, which keeps its mode; a dangling link makes its file.
+  // Through a chain of links to the file, which keeps its mode; a link naming nothing makes no file.
   EXPECT_TRUE(plat::write_file_atomic(dir() + "link2", "through"));
   EXPECT_EQ(plat::read_file(target), "through");
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_TRUE(plat::write_file_atomic(dir() + "dangling", "made"));
-  EXPECT_EQ(plat::read_file(dir() + "made.txt"), "made");
+  errno = 0;
+  EXPECT_FALSE(plat::write_file_atomic(dir() + "dangling", "made"));
+  EXPECT_EQ(errno, ENOENT);
   errno = 0;
   EXPECT_FALSE(plat::write_file_atomic(dir() + "loop", "never"));
   EXPECT_EQ(errno, ELOOP);
@@ -188,13 +189,52 @@ TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
   for (const char* fifo : {"heard", "unheard"}) EXPECT_TRUE(is_kind(dir() + fifo, S_IFIFO)) << fifo;
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"target.txt", "link", "link2", "dangling", "made.txt", "loop", "heard",
-                                          "unheard"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"target.txt", "link", "link2", "dangling", "loop", "heard", "unheard"}));
 
   // Replacing the name: the link gives way, its file stays as it was.
   EXPECT_TRUE(plat::write_file_atomic(dir() + "link", "instead", plat::WriteTarget::replace_name));
   EXPECT_TRUE(is_kind(dir() + "link", S_IFREG));
   EXPECT_EQ(plat::read_file(target), "through");
+}
+
+// A writer that needs a file of its own takes a new name, a regular file or a
+// link chain ending at one; anything else is refused by name and cause, looked
+// at without opening (a FIFO nobody reads would wait).
+TEST_F(PathsTest, WriteTargetsRefusedByWhatLiesThere) {
+  ASSERT_TRUE(plat::write_file_atomic(dir() + "file", "old"));
+  ASSERT_EQ(symlink("file", (dir() + "link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir() + "dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir() + "loop").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir() + "null").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir() + "pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(plat::make_folders(dir() + "folder"));
+  const struct {
+    const char* name;
+    int refusal;
+    const char* cause;
+  } cases[] = {
+      {"new", 0, ""},
+      {"file", 0, ""},
+      {"link", 0, ""},
+      {"dangling", ENOENT, "несуществующему файлу"},
+      {"loop", ELOOP, "не кончается"},
+      {"null", ENODEV, "устройство"},
+      {"pipe", ENODEV, "канал (FIFO)"},
+      {"folder", EISDIR, "папка"},
+      {"missing/new", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir() + c.name;
+    EXPECT_EQ(plat::write_target_refusal(path), c.refusal);
+    if (!c.refusal) continue;
+    const std::string text = plat::write_failure_text(c.name, path, c.refusal);
+    EXPECT_NE(text.find(std::string("«") + c.name + "»"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+  }
+  EXPECT_FALSE(fs::exists(dir() + "nowhere"));
+  EXPECT_NE(plat::write_failure_text("x", dir() + "new", ENOSPC).find("нет места"), std::string::npos);
 }
 
 TEST_F(PathsTest, AtomicWriteWritesADeviceWhereItIs) {
