@@ -120,9 +120,15 @@ TEST_F(EvalTest, AStoredExpressionIsReadWhole) {
     double value = -1;
     std::string text, message;
     EXPECT_EQ(value_from_text_typed(&value, text, c.source, 0, nullptr, &message), c.kind) << c.source;
-    if (c.kind == 5) EXPECT_EQ(value, c.value) << c.source;
-    if (c.kind == 6) EXPECT_EQ(text, c.text) << c.source;
-    if (!c.kind) EXPECT_FALSE(message.empty()) << c.source;
+    if (c.kind == 5) {
+      EXPECT_EQ(value, c.value) << c.source;
+    }
+    if (c.kind == 6) {
+      EXPECT_EQ(text, c.text) << c.source;
+    }
+    if (!c.kind) {
+      EXPECT_FALSE(message.empty()) << c.source;
+    }
     EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE) << c.source;
   }
 }
