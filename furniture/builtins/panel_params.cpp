@@ -663,7 +663,7 @@ double set_item_add(const MacArr& a) {
   if (c.mode == 1)
     item = c.contour.points ? pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, kStoredContour, 0, &c.contour, 0, nullptr) : 0;
   else
-    item = pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, c.kind, 8 * c.count, c.values, 0, nullptr);
+    item = pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, c.mode, 8 * c.count, c.values, 0, nullptr);
   cnt_free_points(&c.contour);
   c.contour = CONTOUR{};
   return item > 0 ? item : -1;

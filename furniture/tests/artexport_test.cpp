@@ -190,14 +190,16 @@ TEST_F(ArtExportTest, TheModulesViewsGoThroughTheExport) {
   EXPECT_TRUE(art_test_calls.empty());
 }
 
-// A model database that cannot be written is warned of; the marker still comes.
-TEST_F(ArtExportTest, FailingModelDatabaseStillEndsWithTheMarker) {
+// A folder where the model database goes is refused before anything is
+// written or deleted: the folder stays and no marker names a half set.
+TEST_F(ArtExportTest, AFolderAtTheModelDatabasesNameStopsTheExportFirst) {
   element(nullptr, "100000");
   put("Ordel.exd");
   std::filesystem::create_directories(art_test_root + "NewCustom.MDB/kept");
-  ASSERT_EQ(ArtExport(), 3);
+  ASSERT_EQ(ArtExport(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(art_test_root + "NewCustom.MDB/kept"));
-  EXPECT_EQ(read("ORDEL.MPR"), art_test_root + "CUSTOM\r\n");
+  EXPECT_FALSE(has("ORDEL.MPR"));
+  EXPECT_FALSE(has("CUSTOM.EXM"));
 }
 
 TEST_F(ArtExportTest, EmptySceneExportsNothing) {
