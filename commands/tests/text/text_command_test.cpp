@@ -95,7 +95,9 @@ class TextCommandTest : public macro_test::MacroSceneTest {
 // The drawn size follows the size factor, and so does the box a text keeps.
 TEST_F(TextCommandTest, AStoredBoxFollowsTheSizeFactor) {
   ENT_HEADER* e = text_object("t", "AB");
-  const TEXT_REC& t = *ent_data_as<TEXT_REC>(e);
+  // The record lies packed in the object: read it by copy.
+  TEXT_REC t;
+  std::memcpy(&t, ent_data_as<TEXT_REC>(e), sizeof t);
   const D_POINT lo = t.box[0], hi = t.box[1];
   ASSERT_GT(hi.x - lo.x, 0);
   DRAFT_SETTINGS& s = *drafting_state.draft_settings;
@@ -104,7 +106,9 @@ TEST_F(TextCommandTest, AStoredBoxFollowsTheSizeFactor) {
     Feed feed({"2"});
     EXPECT_EQ(dimset_cmd(182), 3);
   }
-  EXPECT_EQ(s.size_factor, 2 * before);
+  const double after = s.size_factor;  // a packed field: read by value
+  EXPECT_EQ(after, 2 * before);
+  std::memcpy(&t, ent_data_as<TEXT_REC>(e), sizeof t);
   EXPECT_NEAR(t.box[0].x, 2 * lo.x, 1e-9);
   EXPECT_NEAR(t.box[0].y, 2 * lo.y, 1e-9);
   EXPECT_NEAR(t.box[1].x, 2 * hi.x, 1e-9);

@@ -196,7 +196,7 @@ TEST_F(NamedTables, APanelsBandStripsKeepTheirBodies) {
   ASSERT_EQ(named_body_add("", 3, 0, allowance, sizeof allowance), 1);
   ENT_HEADER* panel = obj_alloc(OT_PANEL);
   ENT_HEADER* strip = obj_alloc(OT_POINT);
-  const std::uint8_t blob[14] = {14, 0, 404 & 0xFF, 404 >> 8, 1};  // body record 1
+  const std::uint8_t blob[16] = {14, 0, 404 & 0xFF, 404 >> 8, 1};  // body record 1 (the length leaves out its own two bytes)
   strip->blob = blob16_copy(blob);
   lst_append_in_slot(0, &ent_data_as<PANEL_DATA>(panel)->members, strip);
   named_tables_seams_install();
