@@ -6,6 +6,7 @@
 #include "furniture/elements/item_params.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/project_files.h"
+#include "furniture/elements/proto_tables.h"
 #include "furniture/model/scene_works.h"
 #include "furniture/panels/band_records.h"
 #include "furniture/panels/panel_desc.h"
@@ -25,6 +26,11 @@ int project_scene(const char* /*path*/) {
   char path[MODULE_PATH_SIZE];
   return WriteCustomScene(path, 1);
 }
+
+// Over every object of the scene; the parameter table counts the articles' objects too.
+int units_report(const char* output, const char* report) { return RunModuleReport(output, report, 1); }
+int proto_param_table(const char* path) { return WritePOutTbl(path, 1, 1); }
+int proto_list_file(const char* path) { return WriteProtoInstanceTable(1, 0, path); }
 
 // A facing is a mark of the panel description: its type and material ids and
 // its face, 5 for side A and any other for side F; the last one wins.
@@ -48,6 +54,9 @@ void furn_model_seams_install() {
   };
   furn_model_seams.prices.text_param = &price_text;
   furn_model_seams.exports.write_project_scene = &project_scene;
+  furn_model_seams.exports.run_report = &units_report;
+  furn_model_seams.exports.write_proto_param_table = &proto_param_table;
+  furn_model_seams.exports.write_proto_list_file = &proto_list_file;
   furn_model_seams.panels.facing_ids = &facing_ids;
   furn_model_seams.scene.works_next = &SceneWorkNext;
   furn_model_seams.bands.strip = &PanelBandStrip;

@@ -13,10 +13,14 @@
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_desc.h"
+#include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/model/artexport.h"
+#include "furniture/model/seams.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/dbf_read.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/proto_fixture.h"
+#include "macro/attr_builtins.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
@@ -24,6 +28,7 @@
 #include "geom/model/scene_state.h"
 #include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
+#include "testing/build_paths.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -228,6 +233,35 @@ TEST_F(ProtoTablesTest, MissingCatalogueTablesDecideWhatIsLeft) {
   EXPECT_EQ(WritePOutTbl(path("POutTbl.dbf").c_str(), 1, 1), 1);
   EXPECT_TRUE(read_dbf(path("POutTbl.dbf")).empty());
   EXPECT_TRUE(std::filesystem::exists(path("POutTbl.dbf")));
+}
+
+// The production export over the same scene, its slots filled as the module
+// fills them at start-up: the units table comes from the report installed
+// beside the program (a row for each object carrying ObjType), and the set
+// holds both prototype tables.
+TEST_F(ProtoTablesTest, TheProductionExportWritesTheUnitsAndPrototypeTables) {
+  write_std_tables();
+  scene();
+  static std::string root;
+  root = path("");
+  catalogue_seams.module_path = [] { return root.c_str(); };
+  const FURN_MODEL_SEAMS kept = furn_model_seams;
+  furn_model_seams_install();
+  furn_model_seams.exports.write_project_scene = nullptr;  // the scene file needs the whole program
+  mac_attr_builtins_install();
+  plat::set_program_folder(ordel_test::build_path(ORDEL_PROGRAM_DIR_FOR_TESTS));
+  const int exported = ArtExport();
+  plat::set_program_folder("");
+  furn_model_seams = kept;
+  catalogue_seams.module_path = nullptr;
+  ASSERT_EQ(exported, 3);
+  EXPECT_EQ(column(read_dbf(path("CUSTOM.dst")), "ObjType"), std::vector<std::string>(6, n(0)));
+  // The tables as their writers give them alone.
+  ASSERT_EQ(WritePOutTbl(path("alone.dbf").c_str(), 1, 1), 1);
+  ASSERT_EQ(WriteProtoInstanceTable(1, 0, path("alone.dns").c_str()), 1);
+  EXPECT_EQ(column(read_dbf(path("POutTbl.dbf")), "ParValue"), column(read_dbf(path("alone.dbf")), "ParValue"));
+  EXPECT_EQ(read_dbf(path("CUSTOM.dns")).size(), 16u);
+  EXPECT_EQ(column(read_dbf(path("CUSTOM.dns")), "ParID"), column(read_dbf(path("alone.dns")), "ParID"));
 }
 
 }  // namespace
