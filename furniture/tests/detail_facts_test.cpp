@@ -23,17 +23,23 @@ class DetailFactsTest : public furn_test::CutTest {
  protected:
   std::string path(const char* name) { return folder_.str() + name; }
   static std::string num(double v) { return std::to_string(v); }
+  // A side 716 x 560 x 18 of board 100 named "Side", a band 200 on C, two
+  // of them, turned (its grain across).
+  ENT_HEADER* side(ENT_HEADER* owner) {
+    ENT_HEADER* s = sheet(owner, 716, 560);
+    elem_attr_set_number(s, "ZUnit", 18);
+    elem_attr_set_number(s, "PriceID", 100);
+    elem_attr_set_number(s, "KCID", 200);
+    elem_attr_set_number(s, "ZUDCount", 2);
+    elem_attr_set_number(s, "PanDir", 2);
+    elem_attr_set_text(s, "ElemName", "Side");
+    return s;
+  }
 };
 
 TEST_F(DetailFactsTest, FactsAreReadOnceWithWhatTheObjectLacksLeftEmpty) {
-  ENT_HEADER* full = sheet(nullptr, 716, 560);
-  elem_attr_set_number(full, "ZUnit", 18);
-  elem_attr_set_number(full, "PriceID", 100);
-  elem_attr_set_number(full, "KCID", 200);
+  ENT_HEADER* full = side(nullptr);
   elem_attr_set_number(full, "KID", 100);
-  elem_attr_set_number(full, "ZUDCount", 2);
-  elem_attr_set_number(full, "PanDir", 2);
-  elem_attr_set_text(full, "ElemName", "Side");
   const DetailFacts f = ReadDetailFacts(full);
   EXPECT_EQ(f.group_id, 17);
   EXPECT_EQ(f.unit_code, "20");
@@ -61,23 +67,14 @@ TEST_F(DetailFactsTest, FactsAreReadOnceWithWhatTheObjectLacksLeftEmpty) {
   EXPECT_EQ(CuttingQuantity(worded), -1);
 }
 
-// A side 716 x 560 x 18 of board 100, a 2 mm band on C, two of them, turned
-// (its grain across): the ".cut2" record, the cutting table and the units
-// table carry the same facts.
+// The side, its band 200 of 2 mm: the ".cut2" record, the cutting table and
+// the units table carry the same facts.
 TEST_F(DetailFactsTest, TheExportsTakeOneDetailAlike) {
   write_table({{100, 0, "BW", "15,Board white", 3, "Board white 16", "Boards"}, {200, 2, "E2", "7,Edge two"}});
   ENT_HEADER* cabinet = unit(nullptr, "10");
   elem_attr_set_number(cabinet, "PorNumber", 4);
-  ENT_HEADER* side = sheet(cabinet, 716, 560);
-  elem_attr_set_number(side, "ZUnit", 18);
-  elem_attr_set_number(side, "PriceID", 100);
-  elem_attr_set_number(side, "KCID", 200);
-  elem_attr_set_number(side, "ZUDCount", 2);
-  elem_attr_set_number(side, "PanDir", 2);
-  elem_attr_set_text(side, "ElemName", "Side");
-
   CutRecord record{};
-  ASSERT_EQ(CollectCut2Detail(side, 2, &record), 1);
+  ASSERT_EQ(CollectCut2Detail(side(cabinet), 2, &record), 1);
   float length = 0, width = 0;
   std::memcpy(&length, record.data() + 52, 4);
   std::memcpy(&width, record.data() + 56, 4);
