@@ -32,12 +32,14 @@
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
 #include "scene/panel/pnl_codes.h"
+#include "scene/select/select.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
@@ -51,6 +53,8 @@ constexpr std::int32_t kCreate = 17217, kEdit = 17200, kSteps = 17940, kExecute 
                        kTryPage = 28612, kCutPlaces = 28606;
 constexpr int kPrompts = 28756, kStepTexts = 28762, kStepPrompts = 28763, kShapeCodes = 28764, kNotFilled = 29404,
               kOutcome = 29494, kCutTypeTexts = 5400, kUnavailable = 5367;
+// "The object is deleted already": a typed reference to a panel gone from the scene.
+constexpr int kGone = 6502;
 constexpr int kLastStep = 50;
 // Outline parameter offsets: the sizes, the four points, the corner cuts (36
 // bytes each: i32 type, four f64), the side values and the end values.
@@ -213,10 +217,22 @@ ENT_HEADER* pick_panel() {
   hook_set(HOOK_RESOLVE_PICK, &panel_pick_filter);
   ENT_HEADER* object = nullptr;
   sel_reset_request();
-  const int r = inp_pick_object_ex(0, txt_res_field(kPrompts, 3), nullptr, &object);
+  int type = 0, picked = 0;
+  const int r = inp_pick_object(0, txt_res_field(kPrompts, 3), nullptr, nullptr, 0, 0, nullptr, &type, &object, &picked);
   app_hooks[HOOK_RESOLVE_PICK] = saved;
-  // A typed reference comes past the filter.
-  return r == 3 ? panel_pick_filter(object) : nullptr;
+  if (r != 3) return nullptr;
+  // A typed reference comes past the filter resolved to its top object: the
+  // panel is looked for from the object it named (a cabinet's side).
+  if (!picked) {
+    std::int32_t reference = 0;
+    std::memcpy(&reference, inp_answer.data, sizeof reference);
+    if (ENT_HEADER* named = mac_ref_object(reference)) {
+      ENT_HEADER* top = named;
+      while (top->owner) top = top->owner;
+      if (top == object) object = named;
+    }
+  }
+  return panel_pick_filter(object);
 }
 
 // The core's current colour and layer, restored on leaving.
@@ -479,6 +495,20 @@ int cut_places_of_panel() {
   return PanelRebuild(panel);
 }
 
+// A catalogue product's panel sits alone in a group that carries the
+// detail's sizes, material and bands for the exports: they follow the
+// rebuilt panel.
+void follow_in_wrapper(ENT_HEADER* made) {
+  ENT_HEADER* wrapper = made->owner;
+  if (!wrapper || wrapper->type != OT_GROUP || IsObjBlob61(wrapper) ||
+      ent_data_as<COMPOSITE_DATA>(wrapper)->members.count != 1)
+    return;
+  for (const char* name : {"XUnit", "YUnit", "ZUnit", "PriceID", "PanDir", "KID", "KBID", "KCID", "KDID", "KEID"}) {
+    double value = 0;
+    if (elem_attr_get_number(made, name, &value)) elem_attr_set_number(wrapper, name, value);
+  }
+}
+
 }  // namespace
 
 int PanelDescNextStep(const PanelDesc* d, int step) {
@@ -566,10 +596,19 @@ int PanelRebuild(ENT_HEADER* object) {
   if (!object || object->type != OT_GROUP) return 0;
   ColourKeeper colours;
   colours.take(object);
+  // A panel inside a cabinet is rebuilt in its place there: the cabinet is
+  // replaced by a copy holding the new panel, its other members kept.
+  ENT_HEADER* top = object;
+  while (top->owner) top = top->owner;
+  if (!in_scene(top)) {
+    PanelDescFree(&CurPanelDesc);
+    msg_show(kGone, nullptr, 0);
+    return 0;
+  }
   ENT_HEADER* made = nullptr;
   const int built = PanelDescBuildBody(&CurPanelDesc, &made, 0);
   PanelDescFree(&CurPanelDesc);
-  if (!built || !made || !in_scene(object)) {
+  if (!built || !made) {
     if (made) obj_destroy(made, nullptr);
     show_again(object);
     return 0;
@@ -581,10 +620,23 @@ int PanelRebuild(ENT_HEADER* object) {
   if (const auto links = furn_elem_seams.panel_command.room_links_update) links(made);
   CopyMissingAttributes(object, made);
   undo_begin_step(kCommand);
-  sel_remove(object, nullptr, 1);
-  obj_swap_in_scene(object, made);
-  undo_note_removed(object);
-  undo_note_added(made);
+  if (top == object) {
+    sel_remove(object, nullptr, 1);
+    obj_swap_in_scene(object, made);
+    undo_note_removed(object);
+    undo_note_added(made);
+  } else {
+    ENT_HEADER* targets[] = {object};
+    ENT_HEADER* replacements[] = {made};
+    const REPLACE_REQUEST request{targets, replacements, 1, 0, REPLACE_KEEP};
+    if (!obj_replace_members(&request)) {
+      undo_cancel_step();
+      obj_destroy(made, nullptr);
+      show_again(top);
+      return 0;
+    }
+    follow_in_wrapper(made);
+  }
   undo_commit_step();
   return 3;
 }

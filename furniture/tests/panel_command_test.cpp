@@ -312,6 +312,67 @@ TEST_F(PanelRebuildTest, ARebuildSwapsThePanelInOneStepAndAFailedOneKeepsIt) {
   EXPECT_EQ(undo_history_record(0)->code, 7070);
 }
 
+// A side edited inside its cabinet: the cabinet is replaced in one step by
+// one holding the new side, in the group that carries its sizes for the
+// exports, and its other panels; a panel whose cabinet left the scene is
+// refused with a message.
+TEST_F(PanelRebuildTest, APanelInsideACabinetIsRebuiltThere) {
+  ENT_HEADER* side = scene_panel();
+  ASSERT_NE(side, nullptr);
+  ENT_HEADER* wrapper = omod_group_take(&scene_state.scene_objects);
+  elem_attr_set_number(wrapper, "XUnit", 1);
+  lst_append_in_slot(0, &scene_state.scene_objects, wrapper);
+  ENT_HEADER* back = scene_panel();
+  ASSERT_NE(back, nullptr);
+  ENT_HEADER* cabinet = omod_group_take(&scene_state.scene_objects);
+  lst_append_in_slot(0, &scene_state.scene_objects, cabinet);
+  elem_attr_set_text(cabinet, "Article", "CB");
+  elem_attr_set_text(back, "ElemName", "Back");
+  ASSERT_EQ(cabinet->owner, nullptr);
+  ASSERT_EQ(wrapper->owner, cabinet);
+  ASSERT_EQ(PanelDescFromObject(side, &CurPanelDesc, 0), 1);
+  CurPanelDesc.material = 0, CurPanelDesc.thickness = 16;
+  PanelDescAddFixing(&CurPanelDesc, 1, 1, 3, 0, 50, 50);
+  ASSERT_EQ(PanelRebuild(side), 3);
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  ENT_HEADER* made = scene_state.scene_objects.first;
+  std::string text;
+  EXPECT_TRUE(elem_attr_get_text(made, "Article", &text) && text == "CB");
+  ENT_LIST* members = omod_member_list(made);
+  ASSERT_EQ(members->count, 2);
+  ENT_HEADER* new_side = omod_member_list(members->first)->first;
+  ASSERT_NE(new_side, nullptr);
+  double wrapped = 0, own = 0;
+  EXPECT_TRUE(elem_attr_get_number(members->first, "XUnit", &wrapped));
+  EXPECT_TRUE(elem_attr_get_number(new_side, "XUnit", &own));
+  EXPECT_EQ(wrapped, own);
+  EXPECT_GT(own, 1);
+  PanelDesc first, second;
+  ASSERT_EQ(PanelDescFromObject(new_side, &first, 0), 1);
+  ASSERT_EQ(PanelDescFromObject(members->first->links[0].next, &second, 0), 1);
+  EXPECT_EQ(first.fixings.size(), 1u);
+  EXPECT_TRUE(second.fixings.empty());
+  EXPECT_TRUE(elem_attr_get_text(members->first->links[0].next, "ElemName", &text) && text == "Back");
+  ASSERT_EQ(undo_count(), 1);
+  EXPECT_EQ(undo_history_record(0)->code, 7070);
+
+  std::vector<std::string> lines;
+  static std::vector<std::string>* said = nullptr;
+  said = &lines;
+  const auto kept = msg_seams.msg_window_add_line;
+  msg_seams.msg_window_add_line = [](const char* line, int) { said->push_back(line); };
+  ENT_HEADER* loose = keep(composite(OT_GROUP));
+  ENT_HEADER* panel = PanelDescMakeObject(&first, nullptr);
+  ASSERT_NE(panel, nullptr);
+  panel->owner = loose;
+  lst_append_in_slot(0, omod_member_list(loose), panel);
+  ASSERT_EQ(PanelDescFromObject(panel, &CurPanelDesc, 0), 1);
+  EXPECT_EQ(PanelRebuild(panel), 0);
+  msg_seams.msg_window_add_line = kept;
+  EXPECT_EQ(lines, std::vector<std::string>{txt_load(6502)});
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+}
+
 int g_flips = 0;
 int count_flip(ENT_HEADER*) { return ++g_flips; }
 
