@@ -97,7 +97,9 @@ bool art_write_step(int (*writer)(const char*), const std::string& path, const c
     return true;
   }
   if (!writer(path.c_str())) return false;
-  msg_show(kMsgWritten, path.c_str(), 1);
+  // A list with nothing to hold (no prototype instances) is not written.
+  std::error_code ec;
+  if (std::filesystem::exists(art_fs(path), ec)) msg_show(kMsgWritten, path.c_str(), 1);
   return true;
 }
 int art_unit_out(const char* path) { return WriteUnitOutTable(path, 1); }

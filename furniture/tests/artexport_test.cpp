@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/msg.h"
 #include "core/msg/tmpl_lookup.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/elements/project_links.h"
@@ -96,6 +97,29 @@ TEST_F(ArtExportTest, WritesTheSetAndItsMarker) {
   for (const char* table : {"BOutTbl.dbf", "LOutTbl.dbf", "BendTbl.dbf", "NewCustom.MDB"}) EXPECT_TRUE(has(table)) << table;
   EXPECT_EQ(read("CUSTOM.EXM"), "-1\r\n");
   EXPECT_EQ(read("ORDEL.MPR"), art_test_root + "CUSTOM\r\n");
+}
+
+// A writer that had nothing to write (an empty prototype list) leaves no
+// file, and no message says it was written.
+TEST_F(ArtExportTest, OnlyAFileWrittenIsSaidWritten) {
+  element(nullptr, "100000");
+  put("Ordel.exd");
+  furn_model_seams.exports.write_proto_list_file = [](const char*) { return 1; };
+  static std::vector<std::string> said;
+  said.clear();
+  const auto kept = msg_seams.msg_window_add_line;
+  msg_seams.msg_window_add_line = [](const char* line, int) { said.push_back(line); };
+  const int exported = ArtExport();
+  msg_seams.msg_window_add_line = kept;
+  ASSERT_EQ(exported, 3);
+  EXPECT_FALSE(has("CUSTOM.dns"));
+  int dns = 0, tables = 0;
+  for (const std::string& l : said) {
+    dns += l.find("CUSTOM.dns") != std::string::npos;
+    tables += l.find("BOutTbl.dbf") != std::string::npos;
+  }
+  EXPECT_EQ(dns, 0);
+  EXPECT_EQ(tables, 1);
 }
 
 TEST_F(ArtExportTest, RefusedWithoutTheUnitTableReport) {
