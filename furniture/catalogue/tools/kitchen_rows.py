@@ -182,17 +182,17 @@ def evaluate(expression, parameters):
         text = text.replace(n, "(" + parameters[n] + ")")
     if not set(text) <= allowed:
         raise ValueError(f"not a size: {expression}")
-    return eval(text, {"__builtins__": {}})  # noqa: S307 - checked above to be arithmetic
+    return eval(text, {"__builtins__": {}})
 
 
 def detail_rows(article, product):
     """The article's TKonstr rows: equal details of equal sizes in one row."""
-    code, _, _, _, _, _, own, fittings = article
+    own = article[6]
     parameters = dict(product[2])
     parameters.update(own)
     rows = []  # [detail, V, S, G, group, count]
     for p in product[3]:
-        price, group, thickness = p["material"]
+        _, group, thickness = p["material"]
         v = evaluate(p["size_d"], parameters)
         s = evaluate(p["size_b"], parameters)
         g = evaluate(thickness, parameters)
