@@ -11,6 +11,7 @@
 #include "macro/tests/macro_scene_env.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class ChpropTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     chprop_seams = {};
+    value_prompt_seams = {};
     sel_unhighlight_all();
     lst_init(&scene_state.scene_selection);
     undo_kinds_clear();
@@ -105,6 +107,23 @@ TEST_F(ChpropTest, LayerByNameIsMadeWhenMissing) {
   const int l = layer_find("Fronts");
   ASSERT_GT(l, 0);
   for (ENT_HEADER* e : lines_) EXPECT_EQ(e->layer, l);
+}
+
+// Differing line types offer no default: an empty answer opens the line types' picture
+// picker, whose choice every object takes; a cancelled picker changes nothing.
+TEST_F(ChpropTest, AnEmptyLineTypeAnswerTakesThePickersChoice) {
+  chprop_command_set_handler();
+  const struct {
+    int (*picker)(int, int*);
+    int result, line_type;
+  } cases[] = {{[](int, int* chosen) { return *chosen = 4, 1; }, 3, 4}, {[](int, int*) { return 0; }, 2, -1}};
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i]->line_type = static_cast<std::uint8_t>(i);
+    value_prompt_seams.line_type_pick = c.picker;
+    EXPECT_EQ(run({"ltype", "all done", ","}), c.result);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      EXPECT_EQ(lines_[i]->line_type, c.line_type < 0 ? i : static_cast<std::size_t>(c.line_type)) << c.result;
+  }
 }
 
 TEST_F(ChpropTest, ExtendedKeywordWithoutItsServiceIsRefused) {
