@@ -1,6 +1,7 @@
 #include "ui/select/pick_prompt.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/app/seam_override.h"
 #include "core/msg/msg.h"
