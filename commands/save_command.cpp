@@ -11,11 +11,13 @@
 #include "core/files/filetest.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/settings/switches.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_commands.h"
 #include "geom/model/o_slots.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
+#include "render/views/ucs_frames.h"
 #include "scene/file/scene_info.h"
 #include "scene/file/scene_version.h"
 #include "core/scenefile/views.h"
@@ -105,8 +107,25 @@ int scene_save_reported(const char* path, int selection) {
   return 1;
 }
 
+namespace {
+
+// The user frame's pair while the "saveucs" switch is on; 0 (world
+// coordinates) while it is off.
+int ucs_matrices_for_save(const void** to_ucs, const void** from_ucs) {
+  if (!switch_on(SWITCH_SAVE_UCS)) return 0;
+  static MAT4 to_frame, to_world;
+  ucs_get_matrix_second(&to_frame);
+  ucs_get_matrix_first(&to_world);
+  *to_ucs = &to_frame;
+  *from_ucs = &to_world;
+  return 1;
+}
+
+}  // namespace
+
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
+  save_seams.save_ucs_matrices = &ucs_matrices_for_save;
   save_seams.scene_save_routine = &scene_save_reported;
   save_seams.save_pick_objects = &pick_for_save;
   views_import_seams.views_import_body_start = &import_body_start;

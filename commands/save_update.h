@@ -33,7 +33,8 @@ struct SAVE_SEAMS {
   // chosen. Empty: the variant says it is not available (5367).
   int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
   // The matrices of the user frame when the scene is saved in its coordinates
-  // (world to frame, frame to world); empty: world coordinates.
+  // (world to frame, frame to world); 0 for world coordinates. The save
+  // command's install fills it from the "saveucs" switch. Empty: world.
   int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs) = nullptr;
 };
 extern SAVE_SEAMS save_seams;

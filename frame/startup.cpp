@@ -72,6 +72,7 @@
 #include "render/palette/palette.h"
 #include "render/pictures/mfout.h"
 #include "render/pictures/pictures.h"
+#include "render/raytrace/ray_picture.h"
 #include "render/views/camera_store.h"
 #include "render/views/view_image.h"
 #include "render/views/render_view_seams.h"
@@ -247,6 +248,8 @@ int app_init_subsystems() {
   mfout_install();
   // View images: ExportVI's exporter and the table of picture kinds.
   view_image_install();
+  // Kind 2 of the view pictures: the scene ray-traced.
+  ray_picture_install();
   frame_seams.rendering.settings_prepare = &render_settings_prepare;
   frame_seams.rendering.settings_select = &render_settings_select;
   render_hooks.help_topic = [](int topic) { help_show_topic(topic); };

@@ -37,6 +37,7 @@
 #include "ui/files/pathdlg.h"
 #include "ui/grid/agrid.h"
 #include "ui/prompts/popup_menu.h"
+#include "ui/prompts/value_prompts.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/texted/texted.h"
@@ -71,6 +72,7 @@ void ui_layer_init() {
   // After the text editor: the menu editor passes on what is not its own.
   menued_install();
   app_seams.folder_dialog_run = &path_dialog_run;
+  value_prompts_install();
   browse_seams.browse_dialog = &path_dialog_browse;
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();

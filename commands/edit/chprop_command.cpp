@@ -25,7 +25,9 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/dialogs/colorx.h"
+#include "ui/dialogs/layers_dlg.h"
 #include "ui/prompts/number_ask.h"
+#include "ui/prompts/value_prompts.h"
 #include "ui/select/sel_prompt.h"
 
 CHPROP_SEAMS chprop_seams;
@@ -423,9 +425,27 @@ int cmd_chprop() {
 namespace {
 // An empty colour answer: the chooser at the mouse, the layer's colour offered.
 int pick_colour(int* colour) { return PickColorAtCursor(*colour, colour, 1); }
+
+// An empty line-type answer: the line types' picture picker; cancelled, 2.
+int chprop_pick_line_type(int* line_type) {
+  int chosen = 0;
+  if (!value_prompt_seams.line_type_pick || !value_prompt_seams.line_type_pick(*line_type, &chosen)) return 2;
+  *line_type = chosen >= 0 && chosen < 256 ? chosen : 0;
+  return 3;
+}
+
+// An empty layer answer: the layer list to pick from; cancelled, 2.
+int chprop_pick_layer(int* layer) {
+  auto selected = static_cast<std::int16_t>(std::max(*layer, 0));
+  if (!layer_pick_with_capture(&selected, 1, nullptr, 0)) return 2;
+  *layer = selected;
+  return 3;
+}
 }  // namespace
 
 void chprop_command_set_handler() {
   cmd_set_handler(kCommand, &cmd_chprop);
   chprop_seams.pick_colour_at_cursor = &pick_colour;
+  chprop_seams.pick_line_type = &chprop_pick_line_type;
+  chprop_seams.pick_layer = &chprop_pick_layer;
 }

@@ -8,6 +8,7 @@
 
 #include "commands/modelling/look_bytes.h"
 #include "commands/modelling/look_file.h"
+#include "core/app/seam_override.h"
 #include "core/files/bfs.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/geo_progress.h"
@@ -512,15 +513,16 @@ void mesh_piece(Writer& w, CNTR* r) {
   PieceCut cut;
   cut.faces.resize(static_cast<std::size_t>(r->nf) + 1);
   for (FaceMesh& m : cut.faces) m.local.assign(static_cast<std::size_t>(r->nv) + 1, 0);
-  const TRI_CUT_STATE saved = tri_cut_state;
-  tri_cut_state = TRI_CUT_STATE{};
-  tri_cut_state.ops.before_face = &cut_before_face;
-  tri_cut_state.ops.polygon = &cut_polygon;
-  tri_cut_state.ops.after_face = &cut_after_face;
-  g_cut = &cut;
-  tri_cut_contour(r, 0, 3);
-  g_cut = nullptr;
-  tri_cut_state = saved;
+  {
+    TRI_CUT_OPS ops{};
+    ops.before_face = &cut_before_face;
+    ops.polygon = &cut_polygon;
+    ops.after_face = &cut_after_face;
+    const SeamOverride<TRI_CUT_STATE> cutting(tri_cut_state, TRI_CUT_STATE{ops, 0});
+    g_cut = &cut;
+    tri_cut_contour(r, 0, 3);
+    g_cut = nullptr;
+  }
   const std::vector<D_POINT> normals = vertex_normals(r);
   for (int f = 1; f <= r->nf; ++f) {
     if (!r->faces[f].ring) continue;

@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "commands/save_update.h"
 #include "commands/service.h"
 #include "core/app/app_record.h"
 #include "core/app/seams.h"
 #include "core/files/bfs.h"
+#include "core/settings/switches.h"
 #include "geom/model/o_slots.h"
 #include "core/scenefile/views.h"
 #include "macro/tests/macro_scene_env.h"
 #include "macro/tests/macro_test_env.h"
 #include "scene/file/scene_body.h"
 #include "scene/layers/layers.h"
+#include "render/views/view_coords.h"
 #include "platform/libraries/boundary.h"
 
 namespace {
@@ -28,12 +33,15 @@ using macro_test::said;
 struct WriterCall {
   std::string path;
   int selection;
+  std::optional<MAT4> to_ucs, from_ucs;
 };
 std::vector<WriterCall> g_calls;
 
 // Writes "new", a byte a write, so the fault point can stop it part way.
-int fake_writer(const char* path, int selection, std::int32_t* count, void*, void*, void*) {
-  g_calls.push_back({path, selection});
+int fake_writer(const char* path, int selection, std::int32_t* count, void*, void* to_ucs, void* from_ucs) {
+  g_calls.push_back({path, selection, {}, {}});
+  if (to_ucs) g_calls.back().to_ucs = *static_cast<const MAT4*>(to_ucs);
+  if (from_ucs) g_calls.back().from_ucs = *static_cast<const MAT4*>(from_ucs);
   BFS s{};
   if (!bfs_open_replace(&s, path)) return 0;
   for (const char c : std::string("new")) {
@@ -73,6 +81,8 @@ class SaveCommandTest : public macro_test::MacroTest {
     save_seams.save_pick_objects = nullptr;
     save_state.save_last_selection_file[0] = '\0';
     app_seams.recent_files_push = nullptr;
+    switch_table_reset();
+    view_coords_reset();
     app_records_free();
     MacroTest::TearDown();
   }
@@ -111,6 +121,36 @@ TEST_F(SaveCommandTest, AutoOnASceneWithAPathAsksOnlyTheOverwriteQuestion) {
   type({"save auto", "cancel"});
   EXPECT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(content(w_ + "a.j7"), "new");
+}
+
+// "saveucs" on: the writer gets the global user frame's pair (world to frame,
+// frame to world); off, or on with the identity frame of no mode, it writes
+// in world coordinates.
+TEST_F(SaveCommandTest, TheSaveUcsSwitchHandsTheWriterTheUserFramesPair) {
+  MAT4 to_frame, to_world;
+  mat4_identity(&to_frame);
+  mat4_identity(&to_world);
+  to_frame[3] = -10, to_world[3] = 10;
+  view_coords_state.ucs_pair[0] = to_frame;
+  view_coords_state.ucs_pair[1] = to_world;
+  view_coords_state.coord_override = 2;
+  const auto same = [](const std::optional<MAT4>& got, const MAT4& want) {
+    return got && std::equal(&(*got)[0], &(*got)[0] + 16, &want[0]);
+  };
+  type({"save auto", "overwrite"});
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_FALSE(g_calls[0].to_ucs || g_calls[0].from_ucs);
+
+  switch_table.flags[SWITCH_SAVE_UCS - SWITCH_FIRST_KEYWORD] = 1;
+  type({"save auto", "overwrite"});
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_TRUE(same(g_calls[1].to_ucs, to_frame));
+  EXPECT_TRUE(same(g_calls[1].from_ucs, to_world));
+
+  // The save before closing and the automatic one take it too.
+  ASSERT_EQ(save_seams.scene_save_routine((w_ + "b.j7").c_str(), 0), 1);
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_TRUE(same(g_calls[2].to_ucs, to_frame));
 }
 
 TEST_F(SaveCommandTest, AFailedSaveLeavesTheOldFileAndItsNameAlone) {

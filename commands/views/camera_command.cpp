@@ -63,6 +63,23 @@ void cam_preview_begin(const VIEW_CAMERA& line, int kind) {
 
 }  // namespace
 
+int camera_constrain(const D_POINT* point, D_POINT* out, double* distance) {
+  const CAM_PREVIEW_STATE& s = cam_preview_state;
+  const bool clipping = s.step == CAM_STEP_BACK_CLIP || s.step == CAM_STEP_FRONT_CLIP;
+  const bool from_target = clipping && (s.camera.flags & VIEWDEF_PARALLEL);
+  const D_POINT& from = from_target ? s.base_target : s.base_eye;
+  const D_POINT& to = from_target ? s.base_eye : s.base_target;
+  D_POINT dir, rel;
+  vec3_sub(&to, &from, &dir);
+  vec3_sub(point, &from, &rel);
+  const double length = std::sqrt(vec3_dot(&dir, &dir));
+  if (length <= geo_tolerance) return 0;
+  const double t = vec3_dot(&rel, &dir) / (length * length);
+  vec3_lerp(&from, &to, t, out);
+  *distance = t * length;
+  return 1;
+}
+
 int camera_aside_follow(int x, int y) {
   // The set-aside view is the rubber band's preview view for this movement;
   // a refused point or a break leaves it its last picture.

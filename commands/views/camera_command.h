@@ -60,6 +60,11 @@ int camera_preview_in(int view, const VIEW_CAMERA* line);
 // view) and that view shows the scene as the line then sees it; the rubber
 // band's answer.
 int camera_aside_follow(int x, int y);
+// The rubber band's direction constraint (cam_preview_seams.constrain): the
+// point projected onto the line being edited, from its eye to its target
+// (the clipping distances of a parallel camera count from the target), and
+// its distance from there along the line; 0 when the line has no length.
+int camera_constrain(const D_POINT* point, D_POINT* out, double* distance);
 // The first camera whose projected line crosses the pick box about (x, y)
 // in the current view's coordinates; -1 none.
 int camera_pick_at(double x, double y);

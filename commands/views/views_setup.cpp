@@ -271,6 +271,8 @@ void views_layer_init() {
   };
   // The camera rubber band's preview view shows the scene through the camera.
   cam_preview_seams.scene_through = &camera_preview_in;
+  // Its steps along the line and the clipping distances keep to the line.
+  cam_preview_seams.constrain = &camera_constrain;
   scene_view_seams.layout = &scene_layout;
   // The set-ups that report their changes mark the views' records.
   viewdef_seams.view_mark_changed_box = &view_mark_changed_box;

@@ -12,3 +12,8 @@ std::int32_t* switch_flag(std::int32_t keyword) {
   if (keyword == 17483) return &switch_table.keep_unused;
   return nullptr;
 }
+
+bool switch_on(std::int32_t keyword) {
+  const std::int32_t* flag = switch_flag(keyword);
+  return flag && *flag != 0;
+}

@@ -8,6 +8,10 @@
 
 constexpr int SWITCH_FIRST_KEYWORD = 17034;
 constexpr int SWITCH_TABLE_COUNT = 15;
+// "saveucs": a scene is saved in the coordinates of the current user frame.
+constexpr int SWITCH_SAVE_UCS = 17045;
+// "saveblocks": a whole-scene save keeps the block definitions nobody uses.
+constexpr int SWITCH_SAVE_BLOCKS = 17047;
 
 struct SWITCH_TABLE {
   std::int32_t flags[SWITCH_TABLE_COUNT] = {1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0};
@@ -22,3 +26,5 @@ void switch_table_reset();
 
 // The flag a switch keyword names, or null for a keyword that names none.
 std::int32_t* switch_flag(std::int32_t keyword);
+// Whether the switch a keyword names is on (0 for a keyword that names none).
+bool switch_on(std::int32_t keyword);

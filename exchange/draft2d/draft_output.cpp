@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app/seam_override.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "geom/model/o_slots.h"
@@ -25,18 +26,6 @@ bool dr_stream_output(int code) { return code == DRAFT_PLOT || code == DRAFT_PIC
 bool dr_known_output(int code) { return dr_stream_output(code) || code == DRAFT_METAFILE || code == DRAFT_BITMAP || code == DRAFT_SCENE; }
 
 int dr_mono_colour(int) { return 0; }
-
-// The replay's hooks for one pass, put back when the pass ends.
-class dr_SinkScope {
- public:
-  explicit dr_SinkScope(const DL_REPLAY_HOOKS& hooks) : saved_(dl_replay_hooks) { dl_replay_hooks = hooks; }
-  ~dr_SinkScope() { dl_replay_hooks = saved_; }
-  dr_SinkScope(const dr_SinkScope&) = delete;
-  dr_SinkScope& operator=(const dr_SinkScope&) = delete;
-
- private:
-  DL_REPLAY_HOOKS saved_;
-};
 
 void dr_plain_replay(const VIEW_REC* view) {
   view_displist_replay(&draft_run.map, &view->display_list, nullptr, 240, nullptr);
@@ -65,7 +54,7 @@ void dr_collecting_pass(const VIEW_REC* view, const double c1[2], const double c
     draft_collect_colour(0);
     sink.colour = &dr_mono_colour;
   }
-  dr_SinkScope scope(sink);
+  const SeamOverride<DL_REPLAY_HOOKS> scope(dl_replay_hooks, sink);
   r.open_flag = false;
   r.write_ok = 1;
   if (r.code == DRAFT_DXF || r.code == DRAFT_SCENE) {
@@ -144,7 +133,7 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
           sink.colour = &dr_mono_colour;
         }
         {
-          dr_SinkScope scope(sink);
+          const SeamOverride<DL_REPLAY_HOOKS> scope(dl_replay_hooks, sink);
           if (exact) draft_emit_exact();
           else dr_plain_replay(view);
         }

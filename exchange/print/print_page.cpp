@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app/seam_override.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "frame/print_maps.h"
@@ -209,12 +210,11 @@ int print_raster_view(plat::Surface2D* surface, std::vector<std::uint32_t>* imag
     if (!print_mapping_from_window(&bitmap_map, plat::UiRect{0, 0, w, h}, first, second)) return 0;
     plat::RasterSurface picture(w + 1, h + 1, pal_index_to_rgb_impl(colour));
     pg_raster = {&picture, mode, 0, printer_widths != 0};
-    const DL_REPLAY_HOOKS kept = dl_replay_hooks;
-    dl_replay_hooks = DL_REPLAY_HOOKS{};
-    dl_replay_hooks.line = &page_raster_line;
-    dl_replay_hooks.colour = &page_raster_colour;
-    view_displist_replay(&bitmap_map, &views_state.view_array[view].display_list, nullptr, 240, nullptr);
-    dl_replay_hooks = kept;
+    {
+      const SeamOverride<DL_REPLAY_HOOKS> sink(dl_replay_hooks,
+                                               {.line = &page_raster_line, .colour = &page_raster_colour});
+      view_displist_replay(&bitmap_map, &views_state.view_array[view].display_list, nullptr, 240, nullptr);
+    }
     pg_raster = {};
     picture.read_pixels(pixels);
     pw = w + 1, ph = h + 1;
@@ -266,13 +266,10 @@ int print_draw_view() {
         return 1;
     }
   }
-  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
-  dl_replay_hooks = DL_REPLAY_HOOKS{};
-  dl_replay_hooks.line = &print_line_callback;
-  dl_replay_hooks.colour = &print_colour_callback;
-  dl_replay_hooks.width = &print_width_callback;
+  const SeamOverride<DL_REPLAY_HOOKS> sink(
+      dl_replay_hooks,
+      {.line = &print_line_callback, .colour = &print_colour_callback, .width = &print_width_callback});
   view_displist_replay(&c.output, &v.display_list, nullptr, 240, nullptr);
-  dl_replay_hooks = kept;
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/app/seam_override.h"
 #include "exchange/print/print_job.h"
 #include "exchange/print/print_page.h"
 #include "geom/kernel/vp2.h"
@@ -69,10 +70,7 @@ bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double
   vp2_set_device_rect(&map, static_cast<std::int16_t>(drawing.left), static_cast<std::int16_t>(drawing.top),
                       static_cast<std::int16_t>(drawing.right), static_cast<std::int16_t>(drawing.bottom));
   vp2_set_world_window(&map, w[0], w[1], w[2], w[3]);
-  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
-  dl_replay_hooks = DL_REPLAY_HOOKS{};
-  dl_replay_hooks.line = &preview_line;
-  dl_replay_hooks.colour = &preview_colour;
+  const SeamOverride<DL_REPLAY_HOOKS> sink(dl_replay_hooks, {.line = &preview_line, .colour = &preview_colour});
   g_preview_replay = {&s, 0};
   // The mapping puts the window's right and bottom edges on the rectangle's last pixels: the
   // clip takes them in.
@@ -81,7 +79,6 @@ bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double
   view_displist_replay(&map, list, nullptr, 240, nullptr);
   s.set_clip(nullptr);
   g_preview_replay = {};
-  dl_replay_hooks = kept;
   return true;
 }
 

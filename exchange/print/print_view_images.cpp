@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app/seam_override.h"
 #include "core/text/numbers/numtext.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/tvi_dialogs.h"
@@ -238,12 +239,9 @@ int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double 
     print_outline(PRINT_IRECT{std::max(x0 - gap.left, frame.left), std::max(y0 - gap.top, frame.top),
                               std::min(x1 + gap.left, frame.right), std::min(y1 + gap.top, frame.bottom)});
   }
-  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
-  dl_replay_hooks = DL_REPLAY_HOOKS{};
-  dl_replay_hooks.line = &print_line_callback;
-  dl_replay_hooks.colour = &print_colour_callback;
-  dl_replay_hooks.width = &print_width_callback;
+  const SeamOverride<DL_REPLAY_HOOKS> sink(
+      dl_replay_hooks,
+      {.line = &print_line_callback, .colour = &print_colour_callback, .width = &print_width_callback});
   view_displist_replay(&c.output, &image->view.display_list, nullptr, 240, nullptr);
-  dl_replay_hooks = kept;
   return 1;
 }

@@ -75,7 +75,10 @@ double stl_face_step(const CNTR* r, const std::vector<std::vector<int>>& rings, 
   return step > 0 && step < d ? step : d;
 }
 
-int stl_write(const CNTR* r, int f, const MAT4& m, const std::vector<D_POINT>& pts, const std::vector<MESH_TRI>& tris) {
+STL_FACET_FN stl_sink(const STL_MESH_OPTIONS* o) { return o->facet ? o->facet : stl_mesh_seams.facet; }
+
+int stl_write(const CNTR* r, int f, const MAT4& m, const std::vector<D_POINT>& pts, const std::vector<MESH_TRI>& tris,
+              STL_FACET_FN sink) {
   MAT4 back;
   if (!mat4_invert(&m, &back)) return 0;
   const D_POINT normal{r->planes[f].a, r->planes[f].b, r->planes[f].c};
@@ -86,7 +89,7 @@ int stl_write(const CNTR* r, int f, const MAT4& m, const std::vector<D_POINT>& p
       const D_POINT q{pts[static_cast<std::size_t>(ids[k])].x, pts[static_cast<std::size_t>(ids[k])].y, 0};
       mat4_xform_point(&back, &q, &c[k]);
     }
-    if (!stl_mesh_seams.facet(&normal, &c[0], &c[1], &c[2])) return 0;
+    if (!sink(&normal, &c[0], &c[1], &c[2])) return 0;
   }
   return 1;
 }
@@ -141,7 +144,7 @@ int stl_faces(CNTR* r, const STL_MESH_OPTIONS* o) {
       GeoToleranceScope face_tolerance(std::hypot(hi_x - lo_x, hi_y - lo_y) * 1e-10);
       if (!mesh_face_plane(plane, step, 1, &pts, &tris)) return 0;
     }
-    if (!stl_write(r, f, m, pts, tris)) return 0;
+    if (!stl_write(r, f, m, pts, tris, stl_sink(o))) return 0;
   }
   return 1;
 }
@@ -170,7 +173,7 @@ int stl_body_leave(ENT_HEADER* object, OMOD_WALK* walk) {
 }  // namespace
 
 int stl_mesh_record(CNTR* r, const STL_MESH_OPTIONS* options) {
-  if (!r || !options || !r->planes || !r->faces || !r->rings || !stl_mesh_seams.facet) return 0;
+  if (!r || !options || !r->planes || !r->faces || !r->rings || !stl_sink(options)) return 0;
   GeoToleranceScope keep(geo_tolerance);
   try {
     return stl_faces(r, options);
@@ -186,9 +189,11 @@ int stl_mesh_body(ENT_HEADER*, OMOD_WALK* walk) {
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
   if (!cntr_check(r)) return 0;
-  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(1);
+  // The writer's hook belongs to the writer's own sink only.
+  const bool hook = !levels->options->facet && stl_mesh_seams.after_write_hook;
+  if (hook) stl_mesh_seams.after_write_hook(1);
   const int written = stl_mesh_record(r, levels->options);
-  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(0);
+  if (hook) stl_mesh_seams.after_write_hook(0);
   if (!written) return 0;
   if (!levels->open.empty()) levels->open.back()->advance();
   return 1;

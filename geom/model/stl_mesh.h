@@ -13,16 +13,21 @@
 struct ENT_HEADER;
 struct OMOD_WALK;
 
+using STL_FACET_FN = int (*)(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c);
+
 struct STL_MESH_OPTIONS {
   std::int16_t vertices_per_facet = 3;
   double step = 0;         // the longest boundary division; 0 leaves it to the face
   std::int32_t force = 0;  // mesh faces of three or four edges too
+  // This call's own facet sink (a renderer collecting triangles); null: the
+  // STL writer's slot below with its after-write hook.
+  STL_FACET_FN facet = nullptr;
 };
 
 // Filled by the owner of the STL writer: one facet with its face's normal;
 // 0 after a failed write.
 struct STL_MESH_SEAMS {
-  int (*facet)(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c);
+  STL_FACET_FN facet;
   // Installs (1) the writer's after-write hook while a body piece is written
   // and removes it (0) afterwards, whatever the piece's result; empty: none.
   void (*after_write_hook)(int install);

@@ -67,7 +67,6 @@ BoolRun::BoolRun(int op) : op_(op) {
   if (bool_active_run || cntr_work_users() > 0) return;
   owner_ = true;
   bool_active_run = this;
-  saved_hooks_ = cntr_hooks;
   saved_dedupe_ = solid_state.cntr_edge_dedupe;
   solid_state.cntr_edge_dedupe = 1;
   saved_break_ = geo_progress.user_break;
@@ -84,7 +83,6 @@ BoolRun::~BoolRun() {
     cntr_set_free(&set_b_);
   }
   cntr_free_global_index();
-  cntr_hooks = saved_hooks_;
   solid_state.cntr_edge_dedupe = saved_dedupe_;
   geo_progress.user_break = saved_break_;
   bool_active_run = nullptr;
@@ -104,13 +102,9 @@ void BoolRun::set_tolerance(const D_POINT box_a[2], const D_POINT box_b[2]) {
 
 void BoolRun::install_hooks() {
   if (!owner_) return;
-  hooks_ = true;
-  cntr_hooks.grow = &cntr_nbr_grow_hook;
-  cntr_hooks.file_write = &cntr_nbr_file_put_hook;
-  cntr_hooks.file_read = &cntr_nbr_file_get_hook;
-  cntr_hooks.file_size = &cntr_nbr_size_hook;
-  cntr_hooks.stream_write = nullptr;
-  cntr_hooks.stream_read = nullptr;
+  if (!hooks_)
+    hooks_.emplace(cntr_hooks, CNTR_HOOKS{&cntr_nbr_grow_hook, &cntr_nbr_file_put_hook, &cntr_nbr_file_get_hook,
+                                          &cntr_nbr_size_hook, nullptr, nullptr});
 }
 
 int BoolRun::open_sets() {

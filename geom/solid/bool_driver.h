@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/app/seam_override.h"
 #include "geom/kernel/vec.h"
 #include "geom/solid/bool_section.h"
 #include "geom/solid/cntr_set.h"
@@ -77,8 +78,8 @@ class BoolRun {
   bool owner_ = false;
   CNTR_SET set_a_{}, set_b_{};
   bool sets_open_ = false;
-  CNTR_HOOKS saved_hooks_{};
-  bool hooks_ = false;
+  // The neighbour hooks while the run's pieces go through the set files.
+  std::optional<SeamOverride<CNTR_HOOKS>> hooks_;
   int saved_dedupe_ = 0;
   int (*saved_break_)() = nullptr;
   CNTR* record_ = nullptr;  // pieces are read through it

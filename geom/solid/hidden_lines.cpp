@@ -417,7 +417,6 @@ HlRun::HlRun() {
   }
   owner_ = true;
   hl_active_run = this;
-  saved_hooks_ = cntr_hooks;
   cntr_hooks = CNTR_HOOKS{&hl_depth_grow_hook, &hl_depth_file_put_hook, &hl_depth_file_get_hook,
                           &hl_depth_size_hook, nullptr, nullptr};
   solid_state.hl_pass_ok = 1;

@@ -106,5 +106,4 @@ class HlRun {
   bool owner_ = false;
   bool set_open_ = false;
   CNTR_SET set_{};
-  CNTR_HOOKS saved_hooks_{};
 };

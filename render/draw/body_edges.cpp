@@ -1,5 +1,6 @@
 #include "render/draw/body_edges.h"
 
+#include "core/app/seam_override.h"
 #include "geom/model/fsm_mesh.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_walk.h"
@@ -37,11 +38,12 @@ int piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
 int body_edge_table(ENT_HEADER* body, std::vector<LINE_DATA>* edges) {
   edges->clear();
   if (!body || body->type != OT_BREP) return 0;
-  const MODEL_SEAMS saved = model_seams;
-  model_seams.fsm_write_edges = &collect_edges;
-  model_seams.fsm_write_edges_planes = &collect_edges;
-  model_seams.fsm_write_mesh = &collect_edges;
-  model_seams.fsm_view_edges = &collect_edges;
+  // Every edge writer of the piece drawing collects into the table meanwhile.
+  const SeamOverride<decltype(model_seams.fsm_write_edges)> write(model_seams.fsm_write_edges, &collect_edges);
+  const SeamOverride<decltype(model_seams.fsm_write_edges_planes)> planes(model_seams.fsm_write_edges_planes,
+                                                                          &collect_edges);
+  const SeamOverride<decltype(model_seams.fsm_write_mesh)> mesh(model_seams.fsm_write_mesh, &collect_edges);
+  const SeamOverride<decltype(model_seams.fsm_view_edges)> view(model_seams.fsm_view_edges, &collect_edges);
   g_table = edges;
   OMOD_WALK walk;
   omod_walk_init(&walk);
@@ -49,6 +51,5 @@ int body_edge_table(ENT_HEADER* body, std::vector<LINE_DATA>* edges) {
   walk.element = &piece_edges;
   const int r = omod_walk_object(body, &walk);
   g_table = nullptr;
-  model_seams = saved;
   return r == 1 ? 1 : 0;
 }

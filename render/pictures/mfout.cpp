@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/app/seam_override.h"
 #include "core/app/seams.h"
 #include "core/files/fileio.h"
 #include "core/msg/msg.h"
@@ -138,15 +139,13 @@ void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
                        void (*line)(const VP2_MAP*, double, double, double, double), void (*colour)(int),
                        void (*style)(int)) {
   if (!view || !line || !colour || !style) return;
-  const DL_REPLAY_HOOKS saved = dl_replay_hooks;
   const ReplayTarget saved_target = g_target;
   g_target = {line, colour, style};
-  dl_replay_hooks = DL_REPLAY_HOOKS{};
-  dl_replay_hooks.line = &hook_line;
-  dl_replay_hooks.colour = &hook_colour;
-  dl_replay_hooks.width = &hook_width;
-  view_displist_replay(window, &view->display_list, nullptr, 240, nullptr);
-  dl_replay_hooks = saved;
+  {
+    const SeamOverride<DL_REPLAY_HOOKS> sink(dl_replay_hooks,
+                                             {.line = &hook_line, .colour = &hook_colour, .width = &hook_width});
+    view_displist_replay(window, &view->display_list, nullptr, 240, nullptr);
+  }
   g_target = saved_target;
 }
 

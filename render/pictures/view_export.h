@@ -22,7 +22,7 @@ struct PICTURE_EXPORT_SEAMS {
   // the asked size, on the background colour, with the two switches. 1
   // drawn, 0 failed, -1 drawn smaller: *width and *height say how big (the
   // picture is then made again at that size and drawn into once more).
-  // Filled by the ray-traced pictures, not built; empty: kind 2 fails.
+  // Filled by the ray-traced pictures (ray_picture_install); empty: kind 2 fails.
   int (*scene_render)(const VIEW_REC* view, plat::Picture* picture, std::uint32_t background, int switch0,
                       int switch1, int* width, int* height) = nullptr;
 };

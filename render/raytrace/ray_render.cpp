@@ -70,7 +70,8 @@ bool rr_insert(RT_NODE* node, RT_TRI* tri, const float lo[3], const float hi[3],
 
 void rr_background(const RAY_RENDERER& r, float out[3]) {
   const int index = r.settings.background_index == 242 ? 245 : r.settings.background_index;
-  const std::uint32_t rgb = pal_rgb_of_index(index);
+  const std::uint32_t rgb = r.settings.background_rgb >= 0 ? static_cast<std::uint32_t>(r.settings.background_rgb)
+                                                           : pal_rgb_of_index(index);
   out[0] = pal_red(rgb) / 255.0f;
   out[1] = pal_green(rgb) / 255.0f;
   out[2] = pal_blue(rgb) / 255.0f;

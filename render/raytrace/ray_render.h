@@ -35,6 +35,7 @@ struct RAY_RENDER_SETTINGS {
   std::int32_t message_interval = 1000;  // rays between two looks at the window messages
   std::int32_t show_coverage = 0, progressive = 0;
   std::uint8_t background_index = 242;  // 242 stands for palette entry 245
+  std::int32_t background_rgb = -1;     // a colour (red in the low byte) instead of the index; -1 none
   // The render window's: the picture's size (0 the view's, 1 the picture
   // window's, else width × height), saving after each render to file, and
   // rendering as soon as the window opens.

@@ -74,9 +74,6 @@ RT_MATERIAL ray_object_material(ENT_HEADER* object, std::uint8_t colour) {
 
 int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot) {
   slot = slot < 0 || slot > 2 ? 0 : slot;
-  const STL_MESH_SEAMS kept = stl_mesh_seams;
-  stl_mesh_seams.facet = &rs_take_facet;
-  stl_mesh_seams.after_write_hook = nullptr;
   int ok = 1;
   for (ENT_HEADER* e = first; e && ok; e = e->links[slot].next) {
     if (user_break_check()) {
@@ -85,12 +82,12 @@ int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot) {
     }
     std::vector<RsFacet> facets;
     g_rs_facets = &facets;
-    const STL_MESH_OPTIONS options;
+    STL_MESH_OPTIONS options;
+    options.facet = &rs_take_facet;
     ok = stl_mesh_object(e, &options);
     g_rs_facets = nullptr;
     if (ok && !facets.empty()) rs_add_meshes(r, facets, ray_object_material(e, omod_walk_top_colour(e)));
   }
-  stl_mesh_seams = kept;
   return ok;
 }
 

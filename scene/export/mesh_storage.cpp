@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seam_override.h"
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
 #include "core/files/bfs.h"
@@ -109,15 +110,14 @@ int cut_after_face(int result, const CNTR*, int) { return g_cut->failed ? 0 : (r
 
 int cut_big_faces(const CNTR* r, const std::vector<char>& big, int base, int colour, std::uint16_t face_bit) {
   BigFaceCut cut{&big, base, colour, face_bit, 0};
-  const TRI_CUT_STATE saved = tri_cut_state;
-  tri_cut_state = TRI_CUT_STATE{};
-  tri_cut_state.ops.before_face = &cut_before_face;
-  tri_cut_state.ops.polygon = &cut_polygon;
-  tri_cut_state.ops.after_face = &cut_after_face;
+  TRI_CUT_OPS ops{};
+  ops.before_face = &cut_before_face;
+  ops.polygon = &cut_polygon;
+  ops.after_face = &cut_after_face;
+  const SeamOverride<TRI_CUT_STATE> cutting(tri_cut_state, TRI_CUT_STATE{ops, 0});
   g_cut = &cut;
   const int ok = tri_cut_contour(r, 0, 4);
   g_cut = nullptr;
-  tri_cut_state = saved;
   return ok && !cut.failed ? 1 : 0;
 }
 

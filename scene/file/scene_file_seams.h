@@ -34,10 +34,6 @@ struct SCENE_FILE_SEAMS {
   // Takes the table of a file read while its settings are taken (as the named
   // views are), when its count is not 0. Empty: passed over.
   void (*construction_table_read)(const std::uint8_t table[324], int count);
-  // Whether unused block definitions are kept in a whole-scene save: the
-  // "saveblocks" switch of the switch command and its option page, not built
-  // yet. Empty: 0.
-  int (*keep_unused_blocks)();
 
   // The drafting data. Clears the marks of the draft entries and core table
   // items before a save. Empty: nothing.

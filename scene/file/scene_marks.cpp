@@ -6,6 +6,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/scenefile/materials.h"
+#include "core/settings/switches.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
@@ -166,7 +167,7 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* me
     for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) mark_object(e);
   }
   // Unused definitions go along only in a whole-scene save with the option on.
-  if (whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks())
+  if (whole_scene && switch_on(SWITCH_SAVE_BLOCKS))
     for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
       if (m.block_uses[i] >= 0) walk_block(i);
   std::int32_t n = 0;
@@ -177,7 +178,7 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* me
 
 int scene_number_block_defs(int whole_scene, std::int32_t* unused) {
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
-  const bool keep = whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks();
+  const bool keep = whole_scene && switch_on(SWITCH_SAVE_BLOCKS);
   std::int32_t next = 0;
   *unused = 0;
   for (std::size_t i = 0; i < m.block_uses.size(); ++i) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/app/app_state.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/lines.h"
 #include "input/numtext.h"
@@ -237,8 +239,9 @@ int ask_number_in_range(int flags, const std::int32_t* keywords, const std::int3
   }
 }
 
-int ask_colour_index(int* colour, int allow_special) {
-  const std::string prompt = req_prompt_shape(text_of(kPromptColour).c_str(), ':');
+namespace {
+
+int ask_colour_prompted(const std::string& prompt, int* colour, int allow_special) {
   char shown[16];
   std::snprintf(shown, sizeof shown, "%d", *colour);
   req_reset();
@@ -261,6 +264,18 @@ int ask_colour_index(int* colour, int allow_special) {
   *colour = chosen;
   return 3;
 }
+
+}  // namespace
+
+int ask_colour_index(int* colour, int allow_special) {
+  return ask_colour_prompted(req_prompt_shape(text_of(kPromptColour).c_str(), ':'), colour, allow_special);
+}
+
+int ask_colour_question(int text_id, int item, int* colour) {
+  return ask_colour_prompted(req_prompt_shape(txt_res_field(text_id, item), ':'), colour, 1);
+}
+
+void value_prompts_install() { app_seams.req_colour = &ask_colour_question; }
 
 int ask_line_type_index(std::int16_t* line_type) {
   const std::string prompt = text_of(kPromptLineType) + ":";

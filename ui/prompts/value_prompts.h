@@ -62,6 +62,11 @@ int ask_slider_draw(int x, int y);
 // allow_special: 240 and above (and below 0) become 242, the layer's colour;
 // else 240 and above are refused with 12517.
 int ask_colour_index(int* colour, int allow_special);
+// The core's colour question: as above with field item of text text_id as the
+// prompt, 240 and above taken as 242. 3 with *colour set.
+int ask_colour_question(int text_id, int item, int* colour);
+// Fills the core's colour question slot.
+void value_prompts_install();
 // A line type index: one the line type table does not hold becomes 0. An
 // empty answer opens the line types' picture picker (0 when it is cancelled).
 int ask_line_type_index(std::int16_t* line_type);

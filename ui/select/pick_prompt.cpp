@@ -1,7 +1,9 @@
 #include "ui/select/pick_prompt.h"
 
 #include <cstring>
+#include <optional>
 
+#include "core/app/seam_override.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/curves/spline.h"
@@ -346,12 +348,8 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
     return REQ_RETRY;
   }
   // Another request than the process-wide one resolves for this pick only.
-  SEL_REQ kept{};
-  const bool swap = filter && filter != &sel_req;
-  if (swap) {
-    kept = sel_req;
-    sel_req = *filter;
-  }
+  std::optional<SeamOverride<SEL_REQ>> lent;
+  if (filter && filter != &sel_req) lent.emplace(sel_req, *filter);
   int type = -1, result;
   if (r == REQ_POINT && !pick_answer_pixel(&sel_state.sel_pick_at[0], &sel_state.sel_pick_at[1])) {
     result = PICK_NOTHING;
@@ -382,7 +380,7 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
       result = REQ_RETRY;
     }
   }
-  if (swap) sel_req = kept;
+  lent.reset();
   return result;
 }
 

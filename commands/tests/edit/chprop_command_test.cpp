@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/tmpl_lookup.h"
 #include "input/select/sel_list.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ class ChpropTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     chprop_seams = {};
+    value_prompt_seams = {};
     sel_unhighlight_all();
     lst_init(&scene_state.scene_selection);
     undo_kinds_clear();
@@ -105,6 +109,48 @@ TEST_F(ChpropTest, LayerByNameIsMadeWhenMissing) {
   const int l = layer_find("Fronts");
   ASSERT_GT(l, 0);
   for (ENT_HEADER* e : lines_) EXPECT_EQ(e->layer, l);
+}
+
+// Differing line types offer no default: an empty answer opens the line types' picture
+// picker, whose choice every object takes; a cancelled picker changes nothing.
+TEST_F(ChpropTest, AnEmptyLineTypeAnswerTakesThePickersChoice) {
+  chprop_command_set_handler();
+  const struct {
+    int (*picker)(int, int*);
+    int result, line_type;
+  } cases[] = {{[](int, int* chosen) { return *chosen = 4, 1; }, 3, 4}, {[](int, int*) { return 0; }, 2, -1}};
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i]->line_type = static_cast<std::uint8_t>(i);
+    value_prompt_seams.line_type_pick = c.picker;
+    EXPECT_EQ(run({"ltype", "all done", ","}), c.result);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      EXPECT_EQ(lines_[i]->line_type, c.line_type < 0 ? i : static_cast<std::size_t>(c.line_type)) << c.result;
+  }
+}
+
+// Differing layers: an empty answer opens the layer list, and the layer
+// picked there is every object's; closing the list changes nothing.
+TEST_F(ChpropTest, AnEmptyLayerAnswerTakesTheLayerPickedInTheList) {
+  chprop_command_set_handler();
+  tmpl_language_finder_install();
+  ASSERT_GE(layer_add("A", 7, 0, 1.0, 0), 0);
+  const int a = layer_find("A");
+  const struct {
+    const char* script;
+    int result, layer;
+  } cases[] = {{"gridclick 1032 2 3\n", 3, a}, {"esc\n", 2, -1}};
+  for (const auto& c : cases) {
+    lines_[0]->layer = static_cast<std::int16_t>(a);
+    lines_[1]->layer = lines_[2]->layer = 0;
+    plat::headless_ui().clear_scripts();
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(std::string("dialog\n") + c.script).empty());
+    EXPECT_EQ(run({"layer", "all done", ","}), c.result) << c.script;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      EXPECT_EQ(lines_[i]->layer, c.layer < 0 ? (i == 0 ? a : 0) : c.layer) << c.script << i;
+  }
+  plat::headless_ui().clear_scripts();
+  plat::tmpl_set_finder(nullptr);
+  plat::tmpl_set_picture_finder(nullptr);
 }
 
 TEST_F(ChpropTest, ExtendedKeywordWithoutItsServiceIsRefused) {

@@ -164,6 +164,7 @@ class CameraAsideTest : public CameraCommandTest {
     g_aside_replays.clear();
     saved_preview_ = cam_preview_seams;
     cam_preview_seams.scene_through = &camera_preview_in;
+    cam_preview_seams.constrain = &camera_constrain;
     view_layout_switch.client[2] = 799, view_layout_switch.client[3] = 599;
     ASSERT_EQ(view_set_layout(2, 0), 1);
     ASSERT_TRUE(views_state.view_array[1].flags & VIEW_OPEN);
@@ -197,10 +198,11 @@ class CameraAsideTest : public CameraCommandTest {
     cam_preview_state.camera = camera_store.cameras[0];
     cam_preview_state.step = CAM_STEP_EYE;
     cam_preview_state.preview_view = preview_view;
-    req_set_preview_callbacks(nullptr, [](int, int, double* p) {
+    const auto pointed = [](int, int, double* p) {
       p[0] = g_pointed.x, p[1] = g_pointed.y, p[2] = g_pointed.z;
       return 1;
-    });
+    };
+    req_set_preview_callbacks(pointed, pointed);
   }
   static void expect_view_back() {
     const VIEW_REC& v = views_state.view_array[1];
@@ -270,6 +272,41 @@ TEST_F(CameraAsideTest, TheSetAsideViewFollowsThePointer) {
   g_aside_replays.clear();
   g_pointed = D_POINT{0, 0, 0};
   EXPECT_EQ(camera_aside_follow(10, 10), 0);
+  EXPECT_TRUE(g_aside_replays.empty());
+  req_set_preview_callbacks(nullptr, nullptr);
+  cam_preview_state_reset();
+  camera_store.set_aside = CAMERA_NO_VIEW;
+  camera_store.preview_drawn = 0;
+}
+
+// Along the line and for the clipping distances the pointer is taken onto
+// the line: the eye goes to the foot of the pointer's perpendicular, the far
+// plane to its distance from the eye.
+TEST_F(CameraAsideTest, StepsAlongTheLineKeepThePointerOnIt) {
+  camera_store.set_aside = 1;
+  ASSERT_NO_FATAL_FAILURE(follow_the_pointer(4));
+  cam_preview_state.base_eye = cam_preview_state.camera.eye;
+  cam_preview_state.base_target = cam_preview_state.camera.target;
+  // Halfway down the line from (40, -60, 30), then off it by (30, 20, 0), which is square to it.
+  const D_POINT half = {20, -30, 15};
+  g_pointed = D_POINT{half.x + 30, half.y + 20, half.z};
+  cam_preview_state.step = CAM_STEP_EYE_ALONG;
+  g_aside_replays.clear();
+  EXPECT_NE(camera_aside_follow(10, 10), 0);
+  EXPECT_TRUE(previewed_from(half));
+  EXPECT_TRUE(same(cam_preview_state.camera.eye, half));
+
+  cam_preview_state.camera = camera_store.cameras[0];
+  cam_preview_state.step = CAM_STEP_BACK_CLIP;
+  g_aside_replays.clear();
+  EXPECT_NE(camera_aside_follow(10, 10), 0);
+  EXPECT_TRUE(previewed_from(D_POINT{40, -60, 30}, true));
+  EXPECT_NEAR(cam_preview_state.camera.back, vec3_distance(&cam_preview_state.base_eye, &half), 1e-9);
+
+  // A line without length gives no direction: the pointer is refused, nothing drawn.
+  cam_preview_state.base_target = cam_preview_state.base_eye;
+  g_aside_replays.clear();
+  camera_aside_follow(10, 10);
   EXPECT_TRUE(g_aside_replays.empty());
   req_set_preview_callbacks(nullptr, nullptr);
   cam_preview_state_reset();

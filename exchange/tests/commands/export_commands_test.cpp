@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app/app_record.h"
+#include "core/app/seams.h"
 #include "core/msg/lang_text.h"
 #include "core/settings/setblocks.h"
 #include "exchange/export3d/exp3d_dispatch.h"
@@ -22,6 +23,7 @@
 #include "scene/import/dxf_groups.h"
 #include "testing/temp_folder.h"
 #include "ui/files/filedlg.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ class ExportCommandsTest : public macro_test::MacroTest {
       kept_2d_.emplace_back(b, b + (id == EXP2D_MATCHING ? 32 : 4));
     }
     export2d_switches_store();
+    // The colour questions of the options, as the interface's start-up fills them.
+    value_prompts_install();
     cmd_set_handler(86, cmd_exp3d);
     cmd_set_handler(1009, cmd_exp2d);
     g_2d.clear();
@@ -64,6 +68,7 @@ class ExportCommandsTest : public macro_test::MacroTest {
   void TearDown() override {
     slot_set_export_3d(nullptr);
     slot_set_export_metafile(nullptr);
+    app_seams.req_colour = nullptr;
     model_export_seams = seams_;
     export_command_state = EXPORT_COMMAND_STATE{};
     for (std::int16_t id : {1018, 1019, 1021, 1022, 1037}) std::memcpy(settings_block_variable(id), kept_[id % 32], 4);
@@ -155,6 +160,22 @@ TEST_F(ExportCommandsTest, RasterSizeAndQualityReachThePictureSlot) {
   EXPECT_EQ(g_pictures[1].width, 320);
   EXPECT_EQ(g_pictures[1].height, 200);
   EXPECT_EQ(export_command_state.background, 5);
+}
+
+// Background and pen colours are asked at the colour question: a number in
+// the palette is taken, 240 and above is no background.
+TEST_F(ExportCommandsTest, TheRasterColoursAreAskedAtTheColourQuestion) {
+  slot_set_export_picture([](int, int, int, int, int, int, int, int, int, int, int, const char*) { return 1; });
+  const struct {
+    const char* answers;
+    int background, pen;
+  } cases[] = {{"background 9 hemcolor 12", 9, 12}, {"background 250", 242, 12}};
+  for (const auto& c : cases) {
+    type({std::string("exp2d bmp ") + c.answers + " continue " + q("c")});
+    EXPECT_EQ(export_command_state.background, c.background) << c.answers;
+    EXPECT_EQ(export_command_state.pen, c.pen) << c.answers;
+  }
+  slot_set_export_picture(nullptr);
 }
 
 // The 2D switches live in their settings blocks: what the option pages leave

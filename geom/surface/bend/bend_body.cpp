@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/app/seam_override.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_types.h"
@@ -79,15 +80,14 @@ bool bend_piece_faces(CNTR* r, BEND_FACES* out) {
   std::vector<std::vector<int>> triangles(static_cast<std::size_t>(r->nf) + 1);
   BendTriangles bt{&cut, &triangles};
   if (!rec->no_refinement) {
-    const TRI_CUT_STATE saved = tri_cut_state;
-    tri_cut_state = TRI_CUT_STATE{};
-    tri_cut_state.ops.before_face = &bt_before_face;
-    tri_cut_state.ops.polygon = &bt_polygon;
-    tri_cut_state.ops.after_face = &bt_after_face;
+    TRI_CUT_OPS ops{};
+    ops.before_face = &bt_before_face;
+    ops.polygon = &bt_polygon;
+    ops.after_face = &bt_after_face;
+    const SeamOverride<TRI_CUT_STATE> cutting(tri_cut_state, TRI_CUT_STATE{ops, 0});
     g_bend_triangles = &bt;
     tri_cut_contour(r, 1, 3);
     g_bend_triangles = nullptr;
-    tri_cut_state = saved;
     if (bt.failed) return false;
   }
   std::vector<D_POINT> mapped(static_cast<std::size_t>(r->nv) + 1);

@@ -191,4 +191,26 @@ TEST_F(StlMeshObjectTest, TheAfterWriteHookFramesEachPiece) {
   obj_destroy(b, nullptr);
 }
 
+// A call's own facet sink takes every facet in place of the writer's slot,
+// and the writer's hook stays out of it; the slot is as it was after.
+int g_own_facets = 0;
+
+TEST_F(StlMeshObjectTest, ACallsOwnSinkTakesTheFacetsWithoutTheWritersHook) {
+  CNTR* p = box_piece(1);
+  ENT_HEADER* b = body({p});
+  cntr_free(&p);
+  g_hook.clear();
+  g_own_facets = 0;
+  stl_mesh_seams.facet = [](const D_POINT*, const D_POINT*, const D_POINT*, const D_POINT*) { return 0; };
+  stl_mesh_seams.after_write_hook = [](int install) { g_hook.push_back(install); };
+  const auto writer = stl_mesh_seams.facet;
+  STL_MESH_OPTIONS o;
+  o.facet = [](const D_POINT*, const D_POINT*, const D_POINT*, const D_POINT*) { return ++g_own_facets, 1; };
+  EXPECT_EQ(stl_mesh_object(b, &o), 1);
+  EXPECT_EQ(g_own_facets, 12);  // a box: six faces of two triangles
+  EXPECT_TRUE(g_hook.empty());
+  EXPECT_EQ(stl_mesh_seams.facet, writer);
+  obj_destroy(b, nullptr);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/app/hooks.h"
 #include "core/files/bfs.h"
 #include "core/scenefile/views.h"
+#include "core/settings/switches.h"
 #include "geom/tests/model/model_fixture.h"
 #include "platform/libraries/boundary.h"
 #include "scene/attr/attr_defs.h"
@@ -120,6 +121,7 @@ class BodyTest : public model_test::ModelTest {
     app_hooks[HOOK_OBJECT_BLOCK_READ] = nullptr;
     scene_file_state.scene_reader = SCENE_READER_STATE{};
     scene_file_seams = SCENE_FILE_SEAMS{};
+    switch_table_reset();
     param_blocks_free();
     views_table_free();
     layer_table_free();

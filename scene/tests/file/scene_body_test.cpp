@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/msg/txt.h"
+#include "core/settings/switches.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_extents.h"
 #include "scene/attr/attr_values.h"
@@ -97,7 +98,7 @@ TEST_F(SceneSaveTest, AnEmptySceneIsTheHeaderTheFrameAndAnEmptyBody) {
 // One object of every core type but the drafting ones, attributes of the four
 // types, members, a pool shape and block definitions used, unused and external.
 TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFieldByField) {
-  scene_file_seams.keep_unused_blocks = [] { return 1; };
+  switch_table.flags[SWITCH_SAVE_BLOCKS - SWITCH_FIRST_KEYWORD] = 1;
   // Attributes: a definition nobody uses comes first, so numbering shows it skipped.
   const std::int32_t unused_def = blk_create("Spare", "", ATTR_TEXT, 10, 0, 0, "x");
   const std::int32_t t = blk_create("Wood", "Wood kind", ATTR_TEXT, 20, 0, 0, nullptr);
@@ -356,7 +357,7 @@ TEST_F(SceneSaveTest, TheHooksAppendTheirBlocksBehindTheParameterBlocks) {
 // A selection save: no construction table, and only the attribute items and
 // block definitions the selected objects use, renumbered from 1.
 TEST_F(SceneSaveTest, ASelectionSaveWritesNoConstructionTableAndOnlyWhatItUses) {
-  scene_file_seams.keep_unused_blocks = [] { return 1; };
+  switch_table.flags[SWITCH_SAVE_BLOCKS - SWITCH_FIRST_KEYWORD] = 1;
   scene_file_seams.construction_table = [](std::uint8_t table[324]) {
     for (int i = 0; i < 324; ++i) table[i] = static_cast<std::uint8_t>(i);
     return 4;
@@ -691,7 +692,7 @@ TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUs
     std::int32_t unused_written;
   } cases[] = {{0, 0, -1, 0}, {0, 1, 1, 1}, {1, 0, -1, 0}, {1, 1, -1, 0}};
   for (const auto& c : cases) {
-    scene_file_seams.keep_unused_blocks = c.keep ? +[] { return 1; } : +[] { return 0; };
+    switch_table.flags[SWITCH_SAVE_BLOCKS - SWITCH_FIRST_KEYWORD] = c.keep;
     ASSERT_TRUE(scene_mark_used(c.selection ? &scene_state.scene_selection : &scene_state.scene_objects, c.selection,
                                 !c.selection));
     std::int32_t written_unused = -1;
