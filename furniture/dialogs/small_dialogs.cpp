@@ -647,11 +647,32 @@ int sd_cut_place_edging(ElemDesc* desc, INCUT_PARAMS* p) {
 
 static_assert(sizeof(INCUT_DATA::Params) == sizeof(INCUT_PARAMS::par));
 
+// The opening's distances (left, below, right, above) as the exact values:
+// right and left one pair, above and below the other; the dialog's preview
+// hands the typed values back in the opening's order.
+void (*sd_distance_preview)(const double typed[4]) = nullptr;
+
+void sd_distance_apply(EXACT_VALUES* r) {
+  const double typed[4] = {r->b, r->d, r->a, r->c};
+  if (sd_distance_preview) sd_distance_preview(typed);
+}
+
+int sd_opening_distances(double distances[4], void (*preview)(const double typed[4])) {
+  EXACT_VALUES r{distances[2], distances[0], distances[3], distances[1], preview ? &sd_distance_apply : nullptr};
+  sd_distance_preview = preview;
+  const int ok = RunLLEditExactlyDialog(&r.a);
+  sd_distance_preview = nullptr;
+  if (!ok) return 0;
+  distances[0] = r.b, distances[1] = r.d, distances[2] = r.a, distances[3] = r.c;
+  return 1;
+}
+
 }  // namespace
 
 void small_dialogs_install() {
   furn_elem_seams.cut_places.incut_dialog = &sd_cut_place_incut;
   furn_elem_seams.cut_place_edging.CEdgingIncutDlg = &sd_cut_place_edging;
+  furn_elem_seams.opening_place.distance_dialog = &sd_opening_distances;
   dlg_entry_seams.CLLDesktuneSetDlg = [](int) {
     return sd_make_entry<CLLDesktuneSetDlg>(
         [](CLLDesktuneSetDlg& d, void* const* v, int) { sd_take_desc(d.Desc, *static_cast<const ElemDesc*>(v[0])); },
