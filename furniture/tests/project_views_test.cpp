@@ -89,12 +89,12 @@ TEST_F(ProjectViewsTest, SelectedViewsAreWrittenByTheirRunningNumber) {
 }
 
 // A view's metafile goes to the program's 2D export as kind 6 of the current
-// view, over its window, at the module's picture size.
+// view, over its window, at the module's picture size when it has one.
 std::vector<std::string> g_exported;
 int recording_2d_export(int kind, const char* path, int view, const double* lo, const double* hi, const double*,
                         const double* size, int, int, std::int32_t*) {
   g_exported.push_back(std::to_string(kind) + " " + path + " " + std::to_string(view) + " " +
-                       std::to_string(int(hi[0] - lo[0])) + " " + std::to_string(int(size[0])));
+                       std::to_string(int(hi[0] - lo[0])) + " " + (size ? std::to_string(int(size[0])) : "view"));
   return 1;
 }
 
@@ -111,7 +111,12 @@ TEST_F(ProjectViewsTest, AViewsMetafileIsTheProgramsMetafileExport) {
   w.wx0 = 0, w.wy0 = 0, w.wx1 = 400, w.wy1 = 300;
   EXPECT_EQ(WriteViewMetafile(1, "/work/kitchen.j7", 1), 1);
   const int current = int(views_state.view_current - views_state.view_array);
-  EXPECT_EQ(g_exported, std::vector<std::string>{"6 /work/kitchen.W1 " + std::to_string(current) + " 400 800"});
+  // Without the module's picture size the view's own.
+  project_views.picture_size[0] = project_views.picture_size[1] = 0;
+  EXPECT_EQ(WriteViewMetafile(1, "/work/kitchen.j7", 2), 1);
+  const std::string view = std::to_string(current);
+  EXPECT_EQ(g_exported, (std::vector<std::string>{"6 /work/kitchen.W1 " + view + " 400 800",
+                                                   "6 /work/kitchen.W2 " + view + " 400 view"}));
   slot_set_export_metafile(kept_writer);
   furn_model_seams = kept_model;
   furn_elem_seams = kept;
