@@ -10,6 +10,7 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "furniture/drawing/drawing_doc.h"
+#include "furniture/elements/seams.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -187,6 +188,10 @@ int kompas_dialog_run(const char* title, void* callback) { return RunKompasDraft
 
 void kompas_install() {
   dlg_entry_seams.CKompasDraftDlg = [](int) -> DlgEntryObject* { return new KompasEntry(); };
+  // The section drawing is exported through this dialog, its walk as the callback.
+  furn_elem_seams.section.export_dialog = [](const char* caption, int (*walk)(void* document)) {
+    return kompas_dialog_run(caption, reinterpret_cast<void*>(walk));
+  };
   drawing_doc_seams.add_line = [](void* d, double x1, double y1, double x2, double y2, int style) {
     return cdw_add_line(doc(d), x1, y1, x2, y2, style);
   };

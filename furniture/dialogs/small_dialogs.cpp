@@ -10,6 +10,8 @@
 #include "furniture/catalogue/requests.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/swatch.h"
+#include "furniture/elements/cut_places.h"
+#include "furniture/elements/seams.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/model/collection_records.h"
 #include "platform/text/codepage.h"
@@ -607,9 +609,70 @@ void sd_take_desc(ElemDesc& to, const ElemDesc& from) {
   std::copy(std::begin(from.panel.sides), std::end(from.panel.sides), to.panel.sides);
 }
 
+// The cut place's record as the incut dialogs exchange it: the four side
+// switches are the record's flags, the edging its band and variant.
+INCUT_DATA sd_incut_data(const INCUT_PARAMS& p) {
+  INCUT_DATA d{};
+  d.Kind = p.kind, d.Shape = p.code, d.ParamCount = p.par_count;
+  double params[INCUT_MAX_PARAMS];
+  std::copy(std::begin(p.par), std::end(p.par), params);
+  std::memcpy(d.Params, params, sizeof params);  // the record's doubles are packed
+  d.Flags[0] = p.side_b, d.Flags[1] = p.side_c, d.Flags[2] = p.side_d, d.Flags[3] = p.side_e;
+  d.BandId = p.section_id, d.VariantId = p.section_par;
+  return d;
+}
+
+void sd_incut_params(const INCUT_DATA& d, INCUT_PARAMS* p) {
+  p->kind = d.Kind, p->code = d.Shape, p->par_count = d.ParamCount;
+  double params[INCUT_MAX_PARAMS];
+  std::memcpy(params, d.Params, sizeof params);
+  std::copy(std::begin(params), std::end(params), p->par);
+  p->side_b = d.Flags[0], p->side_c = d.Flags[1], p->side_d = d.Flags[2], p->side_e = d.Flags[3];
+  p->section_id = d.BandId, p->section_par = d.VariantId;
+}
+
+int sd_cut_place_incut(INCUT_PARAMS* p) {
+  INCUT_DATA d = sd_incut_data(*p);
+  if (!RunIncutParamDialog(&d)) return 0;
+  sd_incut_params(d, p);
+  return 1;
+}
+
+int sd_cut_place_edging(ElemDesc* desc, INCUT_PARAMS* p) {
+  INCUT_DATA d = sd_incut_data(*p);
+  if (!desc || !RunEdgingIncutDialog(desc, &d)) return 0;
+  p->section_id = d.BandId, p->section_par = d.VariantId;
+  return 1;
+}
+
+static_assert(sizeof(INCUT_DATA::Params) == sizeof(INCUT_PARAMS::par));
+
+// The opening's distances (left, below, right, above) as the exact values:
+// right and left one pair, above and below the other; the dialog's preview
+// hands the typed values back in the opening's order.
+void (*sd_distance_preview)(const double typed[4]) = nullptr;
+
+void sd_distance_apply(EXACT_VALUES* r) {
+  const double typed[4] = {r->b, r->d, r->a, r->c};
+  if (sd_distance_preview) sd_distance_preview(typed);
+}
+
+int sd_opening_distances(double distances[4], void (*preview)(const double typed[4])) {
+  EXACT_VALUES r{distances[2], distances[0], distances[3], distances[1], preview ? &sd_distance_apply : nullptr};
+  sd_distance_preview = preview;
+  const int ok = RunLLEditExactlyDialog(&r.a);
+  sd_distance_preview = nullptr;
+  if (!ok) return 0;
+  distances[0] = r.b, distances[1] = r.d, distances[2] = r.a, distances[3] = r.c;
+  return 1;
+}
+
 }  // namespace
 
 void small_dialogs_install() {
+  furn_elem_seams.cut_places.incut_dialog = &sd_cut_place_incut;
+  furn_elem_seams.cut_place_edging.CEdgingIncutDlg = &sd_cut_place_edging;
+  furn_elem_seams.opening_place.distance_dialog = &sd_opening_distances;
   dlg_entry_seams.CLLDesktuneSetDlg = [](int) {
     return sd_make_entry<CLLDesktuneSetDlg>(
         [](CLLDesktuneSetDlg& d, void* const* v, int) { sd_take_desc(d.Desc, *static_cast<const ElemDesc*>(v[0])); },

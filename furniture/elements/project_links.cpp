@@ -11,8 +11,10 @@
 #include "furniture/elements/project_views.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/seams.h"
+#include "geom/model/o_slots.h"
 #include "input/txtlist.h"
 #include "platform/ui/ui.h"
+#include "render/views/view_rec.h"
 #include "scene/drafting/draft_types.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/objtree.h"
@@ -211,7 +213,27 @@ void annotation_dialogs_install() {
   n.panel_info = &panel_info;
 }
 
+namespace {
+
+// A project view's metafile through the program's 2D export (kind 6): the
+// view by its number, the window's corners, the picture from the origin at
+// the module's size (the view's own size while the module has none),
+// monochrome, nothing merged.
+int view_metafile(const char* path, const VIEW_REC* view, const double window[4], const double size[2], int) {
+  for (int v = 0; v < VIEW_COUNT; ++v) {
+    if (&views_state.view_array[v] != view) continue;
+    const double lo[2] = {window[0], window[1]}, hi[2] = {window[2], window[3]}, origin[2] = {0, 0};
+    const bool sized = size && size[0] > 0 && size[1] > 0;
+    std::int32_t count = 0;
+    return slot_export_metafile(6, path, v, lo, hi, sized ? origin : nullptr, sized ? size : nullptr, 1, 0, &count);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void project_links_install() {
   project_exports_install();
   annotation_dialogs_install();
+  furn_elem_seams.views.export_metafile = &view_metafile;
 }

@@ -18,6 +18,7 @@
 #include "furniture/elements/proto_library.h"
 #include "furniture/elements/proto_options.h"
 #include "furniture/elements/seams.h"
+#include "furniture/room/smart/smart_seams.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
@@ -538,4 +539,6 @@ int PrepareProtoFromInfo(const std::string& text) {
 void proto_commands_install() {
   cmd_set_handler(PROTO_COMMAND, &CmdProtoObj);
   cmd_set_handler(PROTO_COMMAND2, &CmdProtoObj2);
+  // The smart command's prototype option is this command with its own prompt.
+  smart_seams.prototype_action = &CmdProtoObj;
 }

@@ -39,6 +39,7 @@
 #include "furniture/model/collection_entry.h"
 #include "furniture/model/item_param_read.h"
 #include "furniture/model/seams.h"
+#include "furniture/model/ust_furn.h"
 #include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
@@ -137,6 +138,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   param_panel_install();
   panel_bands_install();
   fixing_tables_install();
+  ust_furn_install();
   edge_contours_install();
   module_commands_install();
   module_panels_install();

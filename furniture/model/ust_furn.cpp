@@ -12,6 +12,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/attrs/attr_defs.h"
+#include "furniture/elements/seams.h"
 #include "furniture/model/seams.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "geom/model/o_extents.h"
@@ -338,3 +339,5 @@ int ArrangeFixings(ENT_HEADER* object, int* changed) {
   HingeDataFree(&groups);
   return r != 0 ? 3 : 0;
 }
+
+void ust_furn_install() { furn_elem_seams.fixing.place_hinges = &ArrangeFixings; }

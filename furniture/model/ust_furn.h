@@ -77,3 +77,5 @@ void HingeDataFree(std::vector<_HINGE_DATA>* groups);
 // *changed 1 when a fixing was moved, added or removed. 3 when the walk gave
 // a nonzero result (the groups are arranged only when it was 1), else 0.
 int ArrangeFixings(ENT_HEADER* object, int* changed);
+// The fixing command arranges the hinges of each object it reworks.
+void ust_furn_install();

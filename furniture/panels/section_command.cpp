@@ -34,6 +34,8 @@
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
 #include "scene/objops/objops.h"
+#include "render/views/view_image.h"
+#include "ui/dialogs/vimlist_dlg.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/select/pick_prompt.h"
 
@@ -441,4 +443,21 @@ int CmdCutDraft() {
   return r;
 }
 
-void section_command_install() { cmd_set_handler(SECTION_DRAW_COMMAND, &CmdCutDraft); }
+namespace {
+
+// The temporary object list window: the drawing (in its plane, z 0) seen from
+// above as the one image of the view image list.
+void section_list_window(ENT_LIST* objects, const char* caption) {
+  CViewImageList list;
+  view_image_list_create(&list, 0, 0, 0, 0);
+  view_image_list_add(&list, objects, 0, nullptr, 1, 0, caption, 0, nullptr, VIEW_IMAGE_PLAIN);
+  view_image_list_show(&list, caption, 0, nullptr);
+  view_image_list_free(&list);
+}
+
+}  // namespace
+
+void section_command_install() {
+  cmd_set_handler(SECTION_DRAW_COMMAND, &CmdCutDraft);
+  furn_elem_seams.section.list_window = &section_list_window;
+}

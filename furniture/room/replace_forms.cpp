@@ -6,8 +6,11 @@
 
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/forms/vitrina_forms.h"
+#include "furniture/model/prod_tables.h"
+#include "furniture/model/unit_numbers.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/replace.h"
+#include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -147,14 +150,36 @@ int run(ENT_HEADER* object, OMOD_WALK* walk, Handler handler, bool leaving) {
 int walk_enter(ENT_HEADER* object, OMOD_WALK* walk) { return run(object, walk, &ReplaceStep, false); }
 int walk_leave(ENT_HEADER* object, OMOD_WALK* walk) { return run(object, walk, &CloseGroupStep, true); }
 
+// A box's catalogue parts are its facades and class 72 parts; those moved
+// into the new box are copies (the old box goes with its own).
+void box_parts(std::vector<ENT_HEADER*>* out, ENT_HEADER* object, std::vector<ENT_HEADER*>* move_in) {
+  CollectFacades(out, object, move_in);
+}
+
+// The found box takes the old one's place as a box replacement does.
+int fit_box(ENT_HEADER* old_object, ENT_HEADER** made, const VITRINA_BOX_RESULT*, double, const char* file) {
+  if (!made || !*made) return 0;
+  MAT4 shift;
+  mat4_identity(&shift);
+  return PlaceReplacement(old_object, *made, &shift, 3, file);
+}
+
+// The standards form reads the picked units as the production table of the selection.
+int unit_table(const std::vector<ENT_HEADER*>&, const char* path) { return WriteUnitOutTable(path, 0); }
+
+void number_units(ENT_HEADER* object) { RenumberUnitsInObject(object); }
+
 }  // namespace replace_forms_detail
 
 void replace_forms_install() {
   vitrina_seams.walk_enter = &replace_forms_detail::walk_enter;
   vitrina_seams.walk_leave = &replace_forms_detail::walk_leave;
+  vitrina_seams.apply_entries = &ApplyPickedNames;
+  vitrina_seams.number_units = &replace_forms_detail::number_units;
+  vitrina_seams.write_unit_table = &replace_forms_detail::unit_table;
+  vitrina_seams.collect_box_parts = &replace_forms_detail::box_parts;
+  vitrina_seams.is_box_part = &UnitCodeIsFacade;
+  vitrina_seams.fit_object = &replace_forms_detail::fit_box;
 }
 
-void replace_forms_uninstall() {
-  vitrina_seams.walk_enter = nullptr;
-  vitrina_seams.walk_leave = nullptr;
-}
+void replace_forms_uninstall() { vitrina_seams = VITRINA_SEAMS{}; }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/app/hooks.h"
+#include "core/msg/tmpl_lookup.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/registration/ui_register.h"
+#include "furniture/dialogs/small_dialogs.h"
 #include "furniture/elements/seams.h"
 #include "furniture/frame/vocabulary.h"
 #include "furniture/room/commands/room_commands.h"
@@ -28,7 +30,10 @@
 #include "geom/model/o_record.h"
 #include "input/cursor_filter.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/undo/undo.h"
+#include "testing/headless_boxes.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/prompts/point_prompt.h"
 
 namespace {
@@ -240,6 +245,25 @@ TEST_F(OpeningPlaceTest, TypedDistancesMoveTheOpeningFromWhereItStands) {
   ASSERT_EQ(place(room_with(RK_WINDOW, 600), {"exactly"}, &copy), 3);
   EXPECT_NEAR(openings(copy)[0][1], 600, 1e-6);
   EXPECT_NEAR(openings(copy)[0][2], 2700 - 1200 - 100, 1e-6);
+}
+
+// The option's dialog is the exact values dialog: right and left one pair,
+// above and below the other; the left typed as 350 moves the opening there.
+TEST_F(OpeningPlaceTest, TheDistanceDialogIsTheExactValuesDialog) {
+  const DLG_ENTRY_SEAMS kept = dlg_entry_seams;
+  tmpl_language_finder_install();
+  furn_elem_seams.opening_place = {};
+  small_dialogs_install();
+  ordel_test::HeadlessBoxes boxes;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nfocus 102\nset 102 350\npress 1\n").empty());
+  ENT_HEADER* copy = nullptr;
+  ASSERT_EQ(place(room_with(RK_WINDOW, 600), {"exactly"}, &copy), 3);
+  const auto got = openings(copy);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0][1], 350, 1e-6);
+  EXPECT_NEAR(got[0][2], 900, 1e-6);
+  plat::tmpl_set_finder(nullptr);
+  dlg_entry_seams = kept;
 }
 
 TEST_F(OpeningPlaceTest, NoDistanceKnownOpensNoDialog) {

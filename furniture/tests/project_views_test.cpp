@@ -15,6 +15,7 @@
 #include "furniture/elements/seams.h"
 #include "furniture/model/seams.h"
 #include "furniture/tests/position_fixture.h"
+#include "geom/model/o_slots.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "render/views/view_hist.h"
@@ -85,6 +86,40 @@ TEST_F(ProjectViewsTest, SelectedViewsAreWrittenByTheirRunningNumber) {
   furn_elem_seams.views.export_metafile = nullptr;
   EXPECT_EQ(BuildProjectViews(-1, 1, {}, "/work/kitchen.j7", 0), 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{txt_load(5367), txt_load(5367)}));
+}
+
+// A view's metafile goes to the program's 2D export as kind 6 of the current
+// view, over its window, at the module's picture size when it has one.
+std::vector<std::string> g_exported;
+int recording_2d_export(int kind, const char* path, int view, const double* lo, const double* hi, const double*,
+                        const double* size, int, int, std::int32_t*) {
+  g_exported.push_back(std::to_string(kind) + " " + path + " " + std::to_string(view) + " " +
+                       std::to_string(int(hi[0] - lo[0])) + " " + (size ? std::to_string(int(size[0])) : "view"));
+  return 1;
+}
+
+TEST_F(ProjectViewsTest, AViewsMetafileIsTheProgramsMetafileExport) {
+  const FURN_ELEM_SEAMS kept = furn_elem_seams;
+  const FURN_MODEL_SEAMS kept_model = furn_model_seams;
+  const ExportMetafileFn kept_writer = slot_export_metafile_writer();
+  project_links_install();
+  slot_set_export_metafile(&recording_2d_export);
+  g_exported.clear();
+  project_views.entries = {plan("A")};
+  project_views.picture_size[0] = 800, project_views.picture_size[1] = 600;
+  VP2_MAP& w = views_state.view_current->proj.window;
+  w.wx0 = 0, w.wy0 = 0, w.wx1 = 400, w.wy1 = 300;
+  EXPECT_EQ(WriteViewMetafile(1, "/work/kitchen.j7", 1), 1);
+  const int current = int(views_state.view_current - views_state.view_array);
+  // Without the module's picture size the view's own.
+  project_views.picture_size[0] = project_views.picture_size[1] = 0;
+  EXPECT_EQ(WriteViewMetafile(1, "/work/kitchen.j7", 2), 1);
+  const std::string view = std::to_string(current);
+  EXPECT_EQ(g_exported, (std::vector<std::string>{"6 /work/kitchen.W1 " + view + " 400 800",
+                                                   "6 /work/kitchen.W2 " + view + " 400 view"}));
+  slot_set_export_metafile(kept_writer);
+  furn_model_seams = kept_model;
+  furn_elem_seams = kept;
 }
 
 TEST_F(ProjectViewsTest, PlanLabelsLieFlatOrTurnedByTheBoxAndGoAfterTheRun) {

@@ -18,6 +18,9 @@
 #include "furniture/elements/proto_options.h"
 #include "furniture/elements/seams.h"
 #include "furniture/room/placement/place_hints.h"
+#include "furniture/room/smart/smart_command.h"
+#include "furniture/room/smart/smart_seams.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "furniture/tests/proto_fixture.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_attr.h"
@@ -53,6 +56,7 @@ class ProtoCommandsTest : public proto_test::ProtoSceneTest {
   }
   void TearDown() override {
     furn_elem_seams.protos = FURN_ELEM_PROTO_SEAMS{};
+    smart_seams = SMART_SEAMS{};
     cmd_set_handler(PROTO_COMMAND, nullptr);
     cmd_set_handler(PROTO_COMMAND2, nullptr);
     ProtoSceneTest::TearDown();
@@ -62,6 +66,21 @@ class ProtoCommandsTest : public proto_test::ProtoSceneTest {
   }
   std::string library_;
 };
+
+// The smart command's prototype option runs this command: a library and an
+// id typed after it build the prototype.
+TEST_F(ProtoCommandsTest, TheSmartCommandsPrototypeOptionBuildsFromTheLibrary) {
+  ASSERT_NO_FATAL_FAILURE(furn_test::register_module_keywords());
+  ordel_test::HeadlessBoxes boxes;
+  const KEYWORD_RECORD* option = keyword_find(28639);
+  ASSERT_NE(option, nullptr);
+  {
+    macro_test::Feed feed({std::string(option->keyword) + " create \"" + library_ + "\" 12 \"Shelves\" 4 done"});
+    EXPECT_EQ(SmartCommand(), 3);
+  }
+  ASSERT_EQ(scene_count(), 1);
+  EXPECT_EQ(ProtoInfoOf(scene_state.scene_objects.first), text_of({"kitchen.ptl", "12", "2", "4", "0"}));
+}
 
 TEST_F(ProtoCommandsTest, ALibraryAndAnIdTypedBuildWithoutDialogsUnderOneUndoStep) {
   ordel_test::HeadlessBoxes boxes;

@@ -24,9 +24,17 @@
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "core/app/hooks.h"
+#include "core/msg/tmpl_lookup.h"
+#include "frame/commands/cmdreg.h"
+#include "platform/ui/ui_headless.h"
+#include "ui/dialogs/vimlist_dlg.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace {
+
+constexpr int kSectionCaptionText = 27180;
 
 using furn_test::doc_calls;
 using macro_test::Feed;
@@ -219,6 +227,33 @@ TEST_F(SectionCommandTest, TheDrawingIsSavedBesideTheSceneAndExported) {
   EXPECT_EQ(state(), before);
   EXPECT_EQ(lst_count(&scene_state.scene_objects), objects);
   EXPECT_EQ(scene_state.scene_objects.first, p);
+}
+
+// With the module's output 0 the drawing is shown in the temporary object
+// list window, captioned by the command, before it is saved.
+std::vector<std::string> g_listed;
+int look_at_list(void*, const char*, void*, int) {
+  for (const CViewImage* image : vimlist_state.list->images) g_listed.push_back(image->title);
+  return 1;
+}
+
+TEST_F(SectionCommandTest, TheDrawingIsShownInTheListWindow) {
+  section_command_install();
+  tmpl_language_finder_install();
+  hook_set(HOOK_VIEW_IMAGES_PRINT, &look_at_list);
+  g_listed.clear();
+  ordel_test::HeadlessBoxes boxes;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\npress 203\nesc\n").empty());
+  product(-8);
+  {
+    Feed feed{"a", "0,0,0", "0,0,100"};
+    EXPECT_EQ(CmdCutDraft(), 3);
+  }
+  EXPECT_EQ(g_listed, std::vector<std::string>{txt_res_field(kSectionCaptionText, 1)});
+  EXPECT_TRUE(std::filesystem::exists(drawing_file()));
+  hook_set(HOOK_VIEW_IMAGES_PRINT, static_cast<HookViewImagesFn>(nullptr));
+  plat::tmpl_set_finder(nullptr);
+  cmd_set_handler(SECTION_DRAW_COMMAND, nullptr);
 }
 
 TEST_F(SectionCommandTest, ACancelledPickLeavesTheStateAndMakesNothing) {

@@ -15,6 +15,9 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/small_dialogs.h"
+#include "furniture/elements/cut_places.h"
+#include "furniture/panels/panel_desc.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "furniture/model/collection_records.h"
 #include "furniture/tests/collection_fixture.h"
 #include "furniture/tests/fieldpad_class.h"
@@ -216,6 +219,25 @@ TEST_F(SmallDialogsTest, EdgingTakesTheBandAndItsOnlyVariant) {
   }
 }
 
+// The cut place's edging option opens the dialog on the element: the band
+// and variant chosen become the record's section, its switches stay.
+TEST_F(SmallDialogsTest, TheCutPlacesEdgingOptionTakesTheDialogsChoice) {
+  ASSERT_NO_FATAL_FAILURE(furn_test::register_module_keywords());
+  OBdbFunc.pMaterial = &edging_slot;
+  ElemDesc d;
+  d.element = obj_id_of(db_oid_of(55));
+  INCUT_PARAMS p;
+  p.section_id = 602, p.side_c = 0;
+  script("dialog\nselect 231 1\npress 1\n");
+  {
+    macro_test::Feed feed({"parameter"});
+    EXPECT_EQ(CutPlaceSectionAsk(&d, &p), 3);
+  }
+  EXPECT_EQ(p.section_id, 601);
+  EXPECT_EQ(p.section_par, 701);
+  EXPECT_EQ(p.side_c, 0);
+}
+
 // The incut parameters on the property list, with the incut collection's tables.
 class IncutParamTest : public furn_test::CollectionDb {
  protected:
@@ -298,6 +320,26 @@ TEST_F(IncutParamTest, AnotherShapeKeepsTheValues) {
   double params[5];
   std::memcpy(params, d.Params, sizeof params);  // the record's doubles are packed
   EXPECT_EQ(std::vector<double>(params, params + 5), std::vector<double>({10, 20, 30, 7, 0}));
+}
+
+// The panel's cut place add opens the parameter dialog on the remembered
+// record, which takes what the dialog saved.
+TEST_F(IncutParamTest, ThePanelsCutPlaceAddTakesTheDialogsRecord) {
+  const INCUT_PARAMS kept = incut_last;
+  incut_last = INCUT_PARAMS{};
+  incut_last.kind = 5, incut_last.code = 1, incut_last.section_id = 9;
+  incut_last.par[0] = 10;
+  PanelDesc part;
+  PanelDescInit(&part);
+  script("dialog\npress 1\n");
+  CutPlaceAddToPanel(&part);
+  EXPECT_EQ(incut_last.kind, 1);
+  EXPECT_EQ(incut_last.code, 1);
+  EXPECT_EQ(incut_last.par_count, 3);
+  EXPECT_EQ(incut_last.par[0], 10);
+  EXPECT_EQ(incut_last.section_id, 9);
+  PanelDescFree(&part);
+  incut_last = kept;
 }
 
 }  // namespace

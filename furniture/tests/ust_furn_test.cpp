@@ -13,9 +13,14 @@
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/ust_furn.h"
+#include "furniture/elements/seams.h"
+#include "furniture/panels/fixing_place.h"
 #include "furniture/tests/placement_fixture.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
+#include "geom/model/scene_state.h"
+#include "scene/blocks/selection.h"
+#include "scene/undo/undo.h"
 
 namespace {
 
@@ -205,6 +210,25 @@ TEST_F(ArrangeTest, FixingsInPlaceOrOnBothOrNeitherAxisStay) {
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(fixings_x(c), k.after);
   }
+}
+
+// The fixing command hands each reworked object to the arrangement: the
+// carrier it puts back in the scene has its fixings at their distances.
+TEST_F(ArrangeTest, TheFixingCommandArrangesTheCarriersFixings) {
+  write_table(folder_.str(), {{7, 3, 0, 2000, 50, 50, 0, 0}});
+  const FURN_ELEM_FIXING_SEAMS kept = furn_elem_seams.fixing;
+  furn_elem_seams.fixing = FURN_ELEM_FIXING_SEAMS{};
+  ust_furn_install();
+  undo_start_journal();
+  ENT_HEADER* c = carrier(1100, {{100, 0, 5}, {500, 0, 5}});
+  sel_list_put(c);
+  EXPECT_EQ(FixingRun(0), 3);
+  ENT_HEADER* now = scene_state.scene_objects.last;
+  ASSERT_NE(now, c);  // the arranged copy took the carrier's place
+  EXPECT_EQ(fixings_x(now), std::vector<double>({50, 1050}));
+  sel_empty();
+  undo_free_history();
+  furn_elem_seams.fixing = kept;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "core/app/app_record.h"
+#include "furniture/elements/elem_attr.h"
 #include "furniture/forms/vitrina_forms.h"
+#include "furniture/room/replace_forms.h"
+#include "furniture/tests/dbf_read.h"
 #include "furniture/tests/sqlite_file.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "geom/model/o_walk.h"
@@ -197,6 +200,55 @@ TEST_F(VitrinaFormsTest, StandardsAndEmptyParametersOnlyShowTheirForm) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(written.substr(written.size() - 10), "/STSOS.DBF");
   EXPECT_EQ(articles(), std::vector<std::string>{"ORD-600"});
+}
+
+// A replacement made by the walk is numbered as a unit before it enters the
+// scene: the new unit is number 1 of its own.
+int unit_enter(ENT_HEADER* object, OMOD_WALK* walk) {
+  const int r = stand_in_enter(object, walk);
+  auto* item = reinterpret_cast<VITRINA_REPLACEMENT*>(walk->user[0]);
+  if (r == 1) set_attr(item->collected.back().object, "UnitCode", "10");
+  return r;
+}
+
+TEST_F(VitrinaFormsTest, AReplacementIsNumberedAsAUnit) {
+  for (const char* name : {"NUnit", "ULayers"})
+    if (!blk_find_by_name(name)) {
+      ASSERT_GT(blk_create(name, name, ATTR_NUMBER, 10, 0, 0, nullptr), 0);
+    }
+  replace_forms_install();
+  vitrina_seams.walk_enter = &unit_enter;
+  vitrina_seams.walk_leave = nullptr;
+  cabinet(0);
+  ordel_test::HeadlessBoxes boxes;
+  EXPECT_EQ(change("furn all all done", 1), 3);
+  ASSERT_EQ(articles(), std::vector<std::string>{"ORD-P1"});
+  double unit = 0;
+  EXPECT_EQ(elem_attr_get_number(scene_state.scene_objects.first, "NUnit", &unit), 1);
+  EXPECT_EQ(unit, 1);
+}
+
+// The standards form gets the picked units as the production table of the
+// selection (44 fields, a row per unit); here redirected to a folder of the test.
+std::string g_table;
+int (*g_unit_table)(const std::vector<ENT_HEADER*>&, const char*) = nullptr;
+
+TEST_F(VitrinaFormsTest, StandardsGetThePickedUnitsAsTheProductionTable) {
+  ordel_test::TempFolder folder{"stsos"};
+  g_table = folder.str() + "STSOS.DBF";
+  replace_forms_install();
+  g_unit_table = vitrina_seams.write_unit_table;
+  ASSERT_NE(g_unit_table, nullptr);
+  vitrina_seams.write_unit_table = [](const std::vector<ENT_HEADER*>& objects, const char*) {
+    return g_unit_table(objects, g_table.c_str());
+  };
+  set_attr(cabinet(0), "UnitCode", "10");
+  ordel_test::HeadlessBoxes boxes;
+  EXPECT_EQ(change("shsos all done", plat::LIST_CANCELLED), 3);
+  int fields = 0;
+  const std::vector<furn_test::DbfRow> rows = furn_test::read_dbf(g_table, &fields);
+  EXPECT_EQ(fields, 44);
+  EXPECT_EQ(rows.size(), 1u);
 }
 
 // A box's counterpart file is taken only from below the prototype folder;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/drawing/drawing_doc.h"
+#include "furniture/elements/seams.h"
 #include "geom/tests/geo_test.h"
 #include "platform/com/classes.h"
 #include "platform/text/codepage.h"
@@ -170,6 +172,30 @@ TEST_F(Kompas, TheDialogExportsThroughItsCallbackAndSavesUnderTheScenesName) {
   EXPECT_EQ(lines_of(ordel_test::file_bytes(on_disk)), expected);
   ASSERT_FALSE(ui.boxes().empty());
   EXPECT_NE(ui.boxes().back().text.find(saved), std::string::npos);
+}
+
+// The section drawing's export, as the section command calls it: the dialog
+// with the command's caption, its export button running the drawing's walk.
+TEST_F(Kompas, TheSectionDrawingIsExportedThroughTheDialog) {
+  const FURN_ELEM_SECTION_SEAMS kept = furn_elem_seams.section;
+  furn_elem_seams.section = FURN_ELEM_SECTION_SEAMS{};
+  kompas_install();
+  ASSERT_NE(furn_elem_seams.section.export_dialog, nullptr);
+  static int walks = 0;
+  walks = 0;
+  auto& ui = ordel_test::HeadlessBoxes::ui();
+  ui.push_menu_choices({KOMPAS_FIRST_COMMAND + 9});
+  ui.push_dialog_steps({step(Step::Press, KOMPAS_ID_EXPORT), step(Step::Press, KOMPAS_ID_MENU), step(Step::Enter)});
+  EXPECT_EQ(furn_elem_seams.section.export_dialog("Разрез",
+                                                  [](void* doc) {
+                                                    ++walks;
+                                                    return drawing_doc_seams.add_line(doc, 0, 0, 600, 0, 1);
+                                                  }),
+            1);
+  EXPECT_EQ(walks, 1);
+  const std::vector<std::string> log = lines_of(ordel_test::file_bytes(plat::cp1251_to_utf8(at("Шкаф.cdw"))));
+  EXPECT_NE(std::find(log.begin(), log.end(), "M2 0.0 0.0 600.0 0.0 1"), log.end());
+  furn_elem_seams.section = kept;
 }
 
 TEST_F(Kompas, MenuCommandsOutsideTheTableOnlyGiveTheFocusBack) {

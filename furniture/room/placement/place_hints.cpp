@@ -11,6 +11,7 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/attrs/attr_defs.h"
+#include "furniture/elements/seams.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/placement/furn_getters.h"
@@ -19,6 +20,7 @@
 #include "furniture/room/room_object.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tobj/tobj_descr.h"
+#include "furniture/util/module_utils.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
@@ -452,6 +454,9 @@ void placement_install() {
   furn_neighbours.smart_free = &PlacementReleaseHook;
   furn_neighbours.position_letters = &position_letters;
   furn_neighbours.auto_number = &auto_number;
+  // The fixing command's prompt shows this hint and takes a pick to the furniture object owning it.
+  furn_elem_seams.fixing.hover_info = &PlacementHintDisplay;
+  furn_elem_seams.fixing.pick_owner = &FurniturePickFilter;
 }
 
 void placement_uninstall() {
@@ -460,4 +465,6 @@ void placement_uninstall() {
   furn_neighbours.smart_free = nullptr;
   furn_neighbours.position_letters = nullptr;
   furn_neighbours.auto_number = nullptr;
+  furn_elem_seams.fixing.hover_info = nullptr;
+  furn_elem_seams.fixing.pick_owner = nullptr;
 }
