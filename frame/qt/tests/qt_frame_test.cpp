@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/bars/bars_state.h"
+#include "core/app/app_record.h"
 #include "frame/qt/tests/qt_frame_suite.h"
 #include "frame/bars/bar_windows.h"
 #include "core/app/break_check.h"
@@ -432,6 +433,35 @@ TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
   QCoreApplication::processEvents();
   EXPECT_EQ(layer->widget(bars_state.servpanel.splitter)->geometry(), QRect(0, 0, splitter->width(), SPLITTER_HEIGHT));
   EXPECT_EQ(layer->widget(bars_state.servpanel.lower)->geometry().top(), SPLITTER_HEIGHT);
+  bars_state.servpanel = saved;
+}
+
+// The running prompt's options show below the service panel from the first
+// start, without a drag of its splitter; a click on a row answers the prompt.
+TEST_F(QtFrameTest, ThePromptsOptionsShowBelowTheServicePanelAndAClickAnswers) {
+  const SERVPANEL saved = bars_state.servpanel;
+  UI_RECORD ui{};
+  UI_RECORD* const saved_ui = ui_record;
+  ui_record = &ui;
+  bars_state.servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  dock(bars_state.servpanel.panel, 3);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* lower = layer->widget(bars_state.servpanel.lower);
+  ASSERT_TRUE(lower && lower->isVisible());
+  ASSERT_GE(lower->height(), 3 * optlist_row_height());
+  const QImage empty = lower->grab().toImage();
+  // Value entry and the sub-options' row.
+  static const std::int32_t options[] = {32767}, sub_options[] = {1, 32767};
+  ui.first_row = 1, ui.option_ids = options, ui.last_row = sub_options, ui.row_count = 2, ui.list_shown = 1;
+  ui.pending_flag = 0;
+  optlist_refresh();
+  QCoreApplication::processEvents();
+  EXPECT_NE(lower->grab().toImage(), empty);
+  QTest::mouseClick(lower, Qt::LeftButton, {}, QPoint(10, optlist_row_height() / 2));
+  EXPECT_EQ(ui.pending_flag, 1);  // the first row answers with an empty input
+  ui_record = saved_ui;
   bars_state.servpanel = saved;
 }
 
