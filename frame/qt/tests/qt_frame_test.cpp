@@ -626,6 +626,12 @@ TEST_F(QtFrameTest, TheReportPreviewWindowPagesZoomsShowsItsPageAndSaves) {
   EXPECT_EQ(r->page_count, 3);
   EXPECT_EQ(r->current_page, 1);
   EXPECT_EQ(r->zoom_mode, 0);  // the pages made: fitted to the page
+  // The form shows inside the child's client, a page on its background.
+  QWidget* client = plat::qtui::qt_windows()->widget(r->client);
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->findChildren<QWidget*>().isEmpty());
+  const QImage shown = client->grab().toImage();
+  EXPECT_NE(shown.pixel(2, 2), shown.pixel(shown.width() / 2, shown.height() / 2));
 
   auto send = [&](std::uint32_t id) { return report_preview_command(host_->active_child(), id); };
   auto page_of_form = [&] {

@@ -55,7 +55,7 @@ void journal(const std::string& line) { plat::headless_ui().journal(line); }
 
 plat::WindowHandle app_owner() { return g_owner; }
 void set_app_owner(plat::WindowHandle owner) { g_owner = owner; }
-QWidget* widget_of_handle(plat::WindowHandle window) { return plat::qtui::widget_of(window); }
+QWidget* widget_of_handle(plat::WindowHandle window) { return plat::qtui::widget_of_window(window); }
 
 void center_on_screen(QWidget& window) {
   const QScreen* screen = QGuiApplication::primaryScreen();
