@@ -42,7 +42,6 @@
 #include "platform/ui/modal_hooks.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/qt_window.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
@@ -135,12 +134,6 @@ QWidget* widget_of(WindowHandle window) {
   for (QWidget* w : QApplication::allWidgets())
     if (w == window) return w;
   return nullptr;
-}
-
-QWidget* widget_of_window(WindowHandle window) {
-  if (QWidget* w = widget_of(window)) return w;
-  const QtWindows* layer = qt_windows();
-  return layer && window ? layer->widget(window) : nullptr;
 }
 
 void QtBackend::set_window_handler(WindowHandle window, WindowMessageHandler handler) {

@@ -40,9 +40,6 @@ class DrawInputHold;
 // none (a headless window, a widget already gone). The address is compared,
 // never followed, so any handle may be asked about.
 QWidget* widget_of(WindowHandle window);
-// The same, and for a window of the window layer its widget: what a library
-// puts its own widgets into.
-QWidget* widget_of_window(WindowHandle window);
 
 class QtBackend final : public UiBackend {
  public:

@@ -10,6 +10,7 @@
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui_headless.h"
 
