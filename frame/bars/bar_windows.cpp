@@ -363,6 +363,11 @@ void cmdpanel_relayout(plat::WindowHandle window, int placement) {
   if (bars_state.cmdpanel.command_window) plat::wnd_move(bars_state.cmdpanel.command_window, command);
 }
 
+void optlist_refresh() {
+  if (bars_state.servpanel.lower && plat::wnd_exists(bars_state.servpanel.lower))
+    plat::wnd_invalidate(bars_state.servpanel.lower);
+}
+
 void cmdpanel_relayout_shown() {
   const PANEL* p = panel_rec<PANEL>(bars_state.cmdpanel.panel);
   if (!p || !bars_state.cmdpanel.window || !plat::wnd_exists(bars_state.cmdpanel.window) ||

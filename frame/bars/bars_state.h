@@ -62,7 +62,9 @@ struct SERVPANEL {
   std::int32_t height = 200;    // client height in the top and bottom bands
   std::int32_t width = 120;     // client width in the side bands and floating
   std::int32_t lower_shown = 1;
-  std::int32_t lower_height = 0;
+  // The option list shows the prompt's keywords from the first start; the
+  // user drags it smaller or away.
+  std::int32_t lower_height = 240;
   plat::WindowHandle window = nullptr, lower = nullptr, splitter = nullptr;
 };
 

@@ -48,3 +48,5 @@ int optlist_row_at(const plat::UiRect& client, int x, int y);
 // Answers the prompt by a row: 1 when something was answered or shown.
 int optlist_click(int row);
 int optlist_row_height();
+// Paints the option list again: the running prompt's options have changed.
+void optlist_refresh();

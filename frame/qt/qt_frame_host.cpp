@@ -491,33 +491,45 @@ plat::WindowHandle QtFrameHost::create_scene_child() {
   return sub;
 }
 
+// A child's client window goes with the child: it is destroyed (and hears
+// WM_DESTROY) when the child closes. The close box asks the child first (its
+// save question); the program's own close has asked already.
+class ClientCloser final : public QObject {
+ public:
+  ClientCloser(QMdiSubWindow* child, const bool* closing) : QObject(child), child_(child), closing_(closing) {}
+  void set_client(plat::WindowHandle client) { client_ = client; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    if (!*closing_ && frame_window_seams.child_query_close) {
+      int go = 1;
+      plat::call_guarded("child close", [&] { go = frame_window_seams.child_query_close(child_); });
+      if (!go) {
+        event->ignore();
+        return true;
+      }
+    }
+    if (client_ && plat::wnd_exists(client_)) plat::call_guarded("child closed", [this] { plat::wnd_destroy(client_); });
+    return false;
+  }
+
+ private:
+  plat::WindowHandle child_, client_ = nullptr;
+  const bool* closing_;
+};
+
 plat::WindowHandle QtFrameHost::create_child(const char* class_name, const char* title, bool maximized,
                                              std::intptr_t) {
   if (!mdi_ || !class_name || !*class_name) return nullptr;
   auto* sub = mdi_->addSubWindow(new QWidget);
   sub->setProperty(kClassProperty, plat::qtui::qstr(class_name));
   sub->setWindowTitle(plat::qtui::qstr(title ? title : ""));
+  sub->installEventFilter(new ClientCloser(sub, &closing_child_));
   if (maximized) sub->showMaximized();
   else sub->show();
   return sub;
 }
-
-// A child's client window goes with the child: it is destroyed (and hears
-// WM_DESTROY) when the child closes.
-class ClientCloser final : public QObject {
- public:
-  ClientCloser(QObject* parent, plat::WindowHandle client) : QObject(parent), client_(client) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Close && plat::wnd_exists(client_))
-      plat::call_guarded("child closed", [this] { plat::wnd_destroy(client_); });
-    return false;
-  }
-
- private:
-  plat::WindowHandle client_;
-};
 
 void QtFrameHost::embed_child_client(plat::WindowHandle child, plat::WindowHandle client) {
   auto* sub = qobject_cast<QMdiSubWindow*>(child_widget(child));
@@ -531,7 +543,8 @@ void QtFrameHost::embed_child_client(plat::WindowHandle child, plat::WindowHandl
   view->installEventFilter(new Watch(view, Watch::Client, [view, client] {
     if (plat::wnd_exists(client)) plat::wnd_move(client, {0, 0, view->width(), view->height()});
   }));
-  sub->installEventFilter(new ClientCloser(sub, client));
+  for (QObject* o : sub->children())
+    if (auto* closer = dynamic_cast<ClientCloser*>(o)) closer->set_client(client);
 }
 
 QWidget* QtFrameHost::child_widget(plat::WindowHandle child) const {
@@ -574,8 +587,9 @@ bool QtFrameHost::request_close(plat::WindowHandle child) {
   QWidget* w = child_widget(child);
   if (!w) return true;
   closing_scene_ = w == scene_sub_.data();
+  closing_child_ = true;
   const bool closed = w->close();
-  closing_scene_ = false;
+  closing_scene_ = closing_child_ = false;
   return closed;
 }
 

@@ -150,6 +150,7 @@ class QtFrameHost final : public FrameHost {
   plat::WindowHandle scene_client_ = nullptr;
   QPointer<QMdiSubWindow> scene_sub_;
   bool closing_scene_ = false;  // the main loop's own close of the Scene window
+  bool closing_child_ = false;  // the program's own close of a child
   QPointer<QMdiSubWindow> last_active_;
   QTimer heartbeat_;
   int menu_changes_ = -1;

@@ -32,5 +32,8 @@ struct FRAME_WINDOW_SEAMS {
   // The Scene window's procedure (the views' code sets it): the hosts' Scene
   // client windows hand it every message first. Empty: they answer alone.
   plat::WndProc scene_window_procedure;
+  // An MDI child's close box (not the program's own close of it): 0 keeps the
+  // window, as when its save question was cancelled. Empty: it closes.
+  int (*child_query_close)(plat::WindowHandle child);
 };
 extern FRAME_WINDOW_SEAMS frame_window_seams;

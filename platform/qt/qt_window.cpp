@@ -140,6 +140,12 @@ QtWindows::~QtWindows() {
   delete inner_.data();
 }
 
+QWidget* widget_of_window(WindowHandle window) {
+  if (QWidget* w = widget_of(window)) return w;
+  const QtWindows* layer = qt_windows();
+  return layer && window ? layer->widget(window) : nullptr;
+}
+
 QWidget* QtWindows::widget(WindowHandle window) const {
   Rec* r = rec(window);
   return r ? static_cast<LayerWidget*>(r->native) : nullptr;

@@ -121,5 +121,8 @@ class QtWindows final : public HeadlessWindows {
 void install_qt_windows();
 void remove_qt_windows();
 QtWindows* qt_windows();
+// The live widget of a handle (widget_of), or of a window of the layer: what
+// a library puts its own widgets into.
+QWidget* widget_of_window(WindowHandle window);
 
 }  // namespace plat::qtui

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -282,7 +283,10 @@ void MainFrame::build_bars() {
   }
   panes_.at(kPaneRun)->widget()->setMinimumSize(150, 150);
   for (int id : kStatusPanes) {
-    auto* label = new QLabel(qstr(text_of(static_cast<unsigned>(id))), this);
+    const QString text = qstr(text_of(static_cast<unsigned>(id)));
+    // The first pane's resource text only gives its width; it shows nothing of it.
+    auto* label = new QLabel(id == kStatusPanes[0] ? QString() : text, this);
+    if (id == kStatusPanes[0]) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text));
     label->setObjectName(QStringLiteral("Status%1").arg(id));
     label->setAlignment(Qt::AlignCenter);
     statusBar()->addPermanentWidget(label);
@@ -312,6 +316,10 @@ void MainFrame::default_layout() {
   menuBar()->show();
   statusBar()->show();
   resize(1024, 768);
+  // The pages do not widen their docks themselves; the first layout gives the
+  // left docks room for the SQL pane's row of buttons.
+  if (QLayout* sql = panes_.at(kPaneSql)->widget()->layout())
+    resizeDocks({first}, {sql->minimumSize().width() + 8}, Qt::Horizontal);
 }
 
 void MainFrame::restore_layout() {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -155,7 +156,8 @@ CBFormDlg::CBFormDlg(QWidget* parent) : QWidget(parent) {
   middle->addLayout(left, 1);
   middle->addLayout(right, 3);
 
-  auto* bottom = new QHBoxLayout;
+  // Two rows of three: the pane stays narrow enough to share the left docks.
+  auto* bottom = new QGridLayout;
   const struct {
     int id;
     const char* text;
@@ -164,18 +166,20 @@ CBFormDlg::CBFormDlg(QWidget* parent) : QWidget(parent) {
   } buttons[] = {{1015, "SQL", 0, &CBFormDlg::OnRun},           {1021, "Схема", 1, &CBFormDlg::OnSchema},
                  {1067, "Процедуры...", 3, &CBFormDlg::OnProcedures}, {1019, "Свойства", 4, &CBFormDlg::OnColumns},
                  {1018, "Структура...", 5, &CBFormDlg::OnStructure}};
+  int at = 0;
   for (const auto& b : buttons) {
     auto* button = with_id(new QPushButton(qstr(b.text), this), b.id);
     button->setToolTip(qstr(item_of(142, b.tip)));
     QObject::connect(button, &QPushButton::clicked, this, [this, run = b.run] { guarded("SQL pane", [&] { (this->*run)(); }); });
-    bottom->addWidget(button);
+    bottom->addWidget(button, at / 3, at % 3);
+    ++at;
   }
   vertical_ = with_id(new QCheckBox(qstr("Вертикально"), this), 1043);
   vertical_->setChecked(true);
   time_label_ = with_id(new QLabel(this), 1072);
   time_label_->setAlignment(Qt::AlignCenter);
-  bottom->addWidget(vertical_);
-  bottom->addWidget(time_label_, 1);
+  bottom->addWidget(vertical_, 1, 2);
+  bottom->addWidget(time_label_, 2, 0, 1, 3);
 
   // A docked page takes the room the frame gives it: its rows of buttons do
   // not widen the dock.

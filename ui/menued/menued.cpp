@@ -35,6 +35,7 @@ constexpr std::uint16_t kMeKindFlags[4] = {PI_COMMAND, PI_SUBMENU, PI_SEPARATOR,
 
 std::unique_ptr<MENUED_STATE> g_me_editor;
 int (*g_me_next_command)(plat::WindowHandle, std::uint32_t) = nullptr;
+int (*g_me_next_query_close)(plat::WindowHandle) = nullptr;
 int (*g_me_next_state)(int, std::int32_t, std::uint16_t*, std::intptr_t, std::intptr_t) = nullptr;
 
 std::string text_of(int id) { return txt_load(id); }
@@ -730,6 +731,14 @@ int editor_command(plat::WindowHandle child, std::uint32_t id) {
   return menued_on_command(g_me_editor.get(), static_cast<std::int32_t>(id));
 }
 
+// The window's close box asks as the close item does; the window then goes
+// with the frame's close and the editor is forgotten at the next look.
+int editor_query_close(plat::WindowHandle child) {
+  if (!g_me_editor || child != g_me_editor->window)
+    return g_me_next_query_close ? g_me_next_query_close(child) : 1;
+  return menued_confirm_discard(g_me_editor.get());
+}
+
 int editor_state(int query, std::int32_t id, std::uint16_t* state, std::intptr_t a, std::intptr_t b) {
   if (menued_state_hook(query, id, state)) return 1;
   return g_me_next_state ? g_me_next_state(query, id, state, a, b) : 0;
@@ -902,6 +911,10 @@ void menued_install() {
   if (frame_seams.menuid.child_state != &editor_state) {
     g_me_next_state = frame_seams.menuid.child_state;
     frame_seams.menuid.child_state = &editor_state;
+  }
+  if (frame_window_seams.child_query_close != &editor_query_close) {
+    g_me_next_query_close = frame_window_seams.child_query_close;
+    frame_window_seams.child_query_close = &editor_query_close;
   }
   menued_window_seams.make_client = &make_client;
   menued_view_install();

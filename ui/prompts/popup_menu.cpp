@@ -8,6 +8,7 @@
 #include "core/msg/txt.h"
 #include "frame/bars/bar_windows.h"
 #include "frame/bars/bars_state.h"
+#include "frame/bars/command_panel.h"
 #include "frame/bars/named_resources.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/panels/panel_store.h"
@@ -70,6 +71,7 @@ const KEYWORD_RECORD* popup_entry_at(const std::vector<std::int32_t>& list, int 
 }
 
 void popup_refit_panel() {
+  optlist_refresh();
   const PANEL* p = panel_rec<PANEL>(bars_state.named_resources.command_panel);
   if (!p || !p->window) return;
   cmdpanel_relayout(p->window, p->placement & 0x0F);

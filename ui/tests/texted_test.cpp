@@ -180,6 +180,22 @@ TEST_F(TextEditorWindows, ClosingAChangedTextAsks) {
   EXPECT_TRUE(headless_frame_host().children().empty());
 }
 
+// The window's close box asks the frame first: a changed text's question,
+// cancelled keeps the window; an unchanged one or another child just closes.
+TEST_F(TextEditorWindows, TheCloseBoxAsksAsTheCloseItemDoes) {
+  ASSERT_NE(frame_window_seams.child_query_close, nullptr);
+  ASSERT_EQ(texted_new(), 1);
+  TEXT_DOC* d = texted_active();
+  EXPECT_EQ(frame_window_seams.child_query_close(d->doc->window), 1);
+  EXPECT_EQ(frame_window_seams.child_query_close(nullptr), 1);
+  EXPECT_EQ(boxes_.count(), 0u);
+  Type(d, "x");
+  boxes_.ui().push_answers({plat::IDCANCEL, plat::IDNO});
+  EXPECT_EQ(frame_window_seams.child_query_close(d->doc->window), 0);
+  EXPECT_EQ(frame_window_seams.child_query_close(d->doc->window), 1);
+  EXPECT_EQ(boxes_.count(), 2u);
+}
+
 TEST_F(TextEditorWindows, CommandStatesFollowTheActiveEditor) {
   std::uint16_t state = 0;
   for (const int id : {1602, 1643, 1648, 1652, 1657}) {

@@ -468,6 +468,10 @@ void texted_install() {
   frame_window_seams.kind_child_command = &texted_command;
   frame_window_seams.editor_step = &texted_editor_step;
   frame_window_seams.child_activated = &texted_on_activate;
+  frame_window_seams.child_query_close = [](plat::WindowHandle child) {
+    TEXT_DOC* d = texted_doc_of(child);
+    return d ? texted_query_close(d) : 1;
+  };
   frame_seams.panels.editor_status_text = &texted_status_text;
   frame_seams.menuid.child_state = [](int q, std::int32_t id, std::uint16_t* s, std::intptr_t, std::intptr_t) {
     return texted_command_state(q, id, s);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/bars/bars_state.h"
+#include "core/app/app_record.h"
 #include "frame/qt/tests/qt_frame_suite.h"
 #include "frame/bars/bar_windows.h"
 #include "core/app/break_check.h"
@@ -435,6 +436,35 @@ TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
   bars_state.servpanel = saved;
 }
 
+// The running prompt's options show below the service panel from the first
+// start, without a drag of its splitter; a click on a row answers the prompt.
+TEST_F(QtFrameTest, ThePromptsOptionsShowBelowTheServicePanelAndAClickAnswers) {
+  const SERVPANEL saved = bars_state.servpanel;
+  UI_RECORD ui{};
+  UI_RECORD* const saved_ui = ui_record;
+  ui_record = &ui;
+  bars_state.servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  dock(bars_state.servpanel.panel, 3);
+  ASSERT_TRUE(panels_rebuild(1));
+  QCoreApplication::processEvents();
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* lower = layer->widget(bars_state.servpanel.lower);
+  ASSERT_TRUE(lower && lower->isVisible());
+  ASSERT_GE(lower->height(), 3 * optlist_row_height());
+  const QImage empty = lower->grab().toImage();
+  // Value entry and the sub-options' row.
+  static const std::int32_t options[] = {32767}, sub_options[] = {1, 32767};
+  ui.first_row = 1, ui.option_ids = options, ui.last_row = sub_options, ui.row_count = 2, ui.list_shown = 1;
+  ui.pending_flag = 0;
+  optlist_refresh();
+  QCoreApplication::processEvents();
+  EXPECT_NE(lower->grab().toImage(), empty);
+  QTest::mouseClick(lower, Qt::LeftButton, {}, QPoint(10, optlist_row_height() / 2));
+  EXPECT_EQ(ui.pending_flag, 1);  // the first row answers with an empty input
+  ui_record = saved_ui;
+  bars_state.servpanel = saved;
+}
+
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   host_->sync_command_window();
   EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
@@ -596,6 +626,12 @@ TEST_F(QtFrameTest, TheReportPreviewWindowPagesZoomsShowsItsPageAndSaves) {
   EXPECT_EQ(r->page_count, 3);
   EXPECT_EQ(r->current_page, 1);
   EXPECT_EQ(r->zoom_mode, 0);  // the pages made: fitted to the page
+  // The form shows inside the child's client, a page on its background.
+  QWidget* client = plat::qtui::qt_windows()->widget(r->client);
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->findChildren<QWidget*>().isEmpty());
+  const QImage shown = client->grab().toImage();
+  EXPECT_NE(shown.pixel(2, 2), shown.pixel(shown.width() / 2, shown.height() / 2));
 
   auto send = [&](std::uint32_t id) { return report_preview_command(host_->active_child(), id); };
   auto page_of_form = [&] {

@@ -24,6 +24,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "input/click/click_latch.h"
 #include "input/cursor_filter.h"
 #include "input/select/sel_req.h"
 #include "macro/input_aids.h"
@@ -298,6 +299,9 @@ int CreateOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
     result = 0;
   } else if (r == REQ_POINT) {
     D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    // A click takes the model point its preview was drawn at: the answer's
+    // point is in view coordinates, which a turned view does not share with the world.
+    if (inp_click.from_view) cursor_model_point(inp_click.x, inp_click.y, &p);
     if (!lug) snap_point_to_grid(&p, &p);
     if (OpeningPreview(p, 0)) {
       edge = opening_preview.edge;

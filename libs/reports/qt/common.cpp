@@ -10,6 +10,7 @@
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/ui_headless.h"
 
@@ -55,7 +56,7 @@ void journal(const std::string& line) { plat::headless_ui().journal(line); }
 
 plat::WindowHandle app_owner() { return g_owner; }
 void set_app_owner(plat::WindowHandle owner) { g_owner = owner; }
-QWidget* widget_of_handle(plat::WindowHandle window) { return plat::qtui::widget_of(window); }
+QWidget* widget_of_handle(plat::WindowHandle window) { return plat::qtui::widget_of_window(window); }
 
 void center_on_screen(QWidget& window) {
   const QScreen* screen = QGuiApplication::primaryScreen();

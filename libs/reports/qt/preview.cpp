@@ -175,6 +175,12 @@ void PreviewControl::relayout() {
 
 void PreviewControl::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
+  // A fitted page stays fitted: the first fit may come before the form has
+  // its size (hidden, or not yet in its window), and the parent hears the zoom.
+  if (fitted_ && report_ && page_ >= 1 && event->size() != event->oldSize()) {
+    form_.notify(2, zoom_to_fit());
+    return;
+  }
   relayout();
 }
 

@@ -3,6 +3,9 @@
 #include "tesmar/qt/frame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
@@ -406,6 +409,29 @@ TEST_F(Frame, ADatabaseThatIsNoModuleSetOpensInTheSqlPane) {
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.last_text().rfind("Ошибка файла " + junk + "\n", 0), 0u) << boxes_.last_text();
   EXPECT_FALSE(app.frame()->talk_man().is_open());
+}
+
+// At the first start's size the SQL pane's buttons show their whole texts,
+// and the status bar's first pane is as wide as its resource text says
+// without showing it.
+TEST_F(Frame, TheDefaultLayoutFitsTheSqlPaneAndTheStatusPanes) {
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  MainFrame& f = *app.frame();
+  f.pane(tesmar::qt::kPaneSql)->raise();
+  QApplication::processEvents();
+  auto* pane = dynamic_cast<tesmar::qt::CBFormDlg*>(f.pane(tesmar::qt::kPaneSql)->widget());
+  ASSERT_NE(pane, nullptr);
+  for (int id : {1015, 1021, 1067, 1019, 1018, 1043}) {
+    QWidget* button = pane->control(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_TRUE(button->isVisible()) << id;
+    EXPECT_GE(button->width(), button->sizeHint().width()) << id;
+  }
+  auto* first = f.statusBar()->findChild<QLabel*>(QStringLiteral("Status37903"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->text().isEmpty());
+  EXPECT_GE(first->width(), first->fontMetrics().horizontalAdvance(QStringLiteral("\"================\"")));
 }
 
 TEST_F(Frame, AProjectModuleWithoutTextGetsNoWindow) {

@@ -21,6 +21,7 @@
 #include "frame/window/window_seams.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/dlg_template.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 #include "ui/menued/menued.h"
 #include "ui/menued/menued_window.h"
@@ -39,6 +40,7 @@ class MenuEditorQtTest : public qt_frame_test::QtFrameSuite<panel_test::PanelFix
     saved_window_ = menued_window_seams;
     saved_menued_ = menued_seams;
     saved_child_command_ = frame_window_seams.kind_child_command;
+    saved_query_close_ = frame_window_seams.child_query_close;
     ui_register_window_kind({"MenuEditorMDI", 0x0003, nullptr, 20, true, true, nullptr}, 6028);
     // A tool panel: its items take command texts.
     ASSERT_GT(item_panel("Tools", 1), 0);
@@ -57,6 +59,7 @@ class MenuEditorQtTest : public qt_frame_test::QtFrameSuite<panel_test::PanelFix
     menued_window_seams = saved_window_;
     menued_seams = saved_menued_;
     frame_window_seams.kind_child_command = saved_child_command_;
+    frame_window_seams.child_query_close = saved_query_close_;
     plat::tmpl_set_finder(nullptr);
     menufile_set_path("");
     menufile_state_reset();
@@ -82,6 +85,7 @@ class MenuEditorQtTest : public qt_frame_test::QtFrameSuite<panel_test::PanelFix
   MENUED_WINDOW_SEAMS saved_window_{};
   MENUED_SEAMS saved_menued_{};
   decltype(frame_window_seams.kind_child_command) saved_child_command_ = nullptr;
+  decltype(frame_window_seams.child_query_close) saved_query_close_ = nullptr;
 };
 
 TEST_F(MenuEditorQtTest, AnItemTypedIntoTheFormIsSavedAndReadBack) {
@@ -116,6 +120,29 @@ TEST_F(MenuEditorQtTest, AnItemTypedIntoTheFormIsSavedAndReadBack) {
   const std::int32_t last = panel_item(read)->children.last;
   EXPECT_EQ(text(panel_item(last)->label), "Report");
   EXPECT_EQ(text(panel_item(last)->tip), "report;");
+}
+
+// The window's close box asks the save question of a changed editor, as the
+// close item does: cancelled, the window stays; "no", it goes unsaved.
+TEST_F(MenuEditorQtTest, TheCloseBoxAsksTheSaveQuestion) {
+  ordel_test::HeadlessBoxes boxes({plat::IDCANCEL, plat::IDNO});
+  menued_open();
+  MENUED_STATE* s = menued_current();
+  ASSERT_NE(s, nullptr);
+  paned_list_select(s->view, panel_find_child_by_text("Tools", s->root));
+  ASSERT_EQ(menued_on_command(s, 1520), 1);
+  ASSERT_EQ(menued_on_command(s, 1500), 1);  // an item added
+  ASSERT_TRUE(s->modified);
+  auto* child = static_cast<QWidget*>(s->window);
+  EXPECT_FALSE(child->close());
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(menued_current(), s);
+  EXPECT_TRUE(child->isVisible());
+  EXPECT_TRUE(child->close());
+  EXPECT_EQ(boxes.count(), 2u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(menued_current(), nullptr);
+  EXPECT_EQ(menufile_load(), -1);  // nothing was saved: no file
 }
 
 }  // namespace menued_qt

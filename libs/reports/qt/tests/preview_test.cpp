@@ -106,6 +106,27 @@ TEST_F(PreviewTest, TheReportWindowsCallOrder) {
   EXPECT_EQ(_RPvFormAction(nullptr, REP_PAGE_COUNT, nullptr), 0);
 }
 
+// A page fitted to the window stays fitted when the form is sized again (the
+// program fits it before the form has its window's size) and the parent hears
+// the new zoom; a page zoomed to the width keeps its zoom.
+TEST_F(PreviewTest, AFittedPageFollowsTheFormsSize) {
+  open();
+  const int fit = ask(REP_ZOOM_FIT);
+  parent.seen.clear();
+  _SetFormSize(form, 500, 400);
+  const int smaller = control().zoom();
+  EXPECT_LT(smaller, fit);
+  EXPECT_EQ(parent.seen, (Seen{{2, smaller}}));
+  _SetFormSize(form, 800, 600);
+  EXPECT_EQ(control().zoom(), fit);
+  const int width = ask(REP_ZOOM_WIDTH);
+  parent.seen.clear();
+  _SetFormSize(form, 500, 400);
+  EXPECT_EQ(control().zoom(), width);
+  EXPECT_TRUE(parent.seen.empty());
+  EXPECT_EQ(_RPvFormAction(form, REP_DELETE, nullptr), 0);
+}
+
 TEST_F(PreviewTest, ReportsByKindAndOwner) {
   form = _CreateRPvForm(parent.handle(), nullptr);
   const std::string text = repvex_test::report_text(3);
