@@ -48,8 +48,23 @@ std::vector<const Slot*> Watch::reassigned() const {
   return found;
 }
 
+// The macro layer sends messages to the terminal and the journal until a
+// command window exists to take them (headless at once, on Qt when its window opens).
+const Handover handovers[] = {{"msg_seams", "msg_window_add_line"}, {nullptr, nullptr}};
+
+namespace {
+
+bool handed_over(const Slot& slot) {
+  for (const Handover* h = handovers; h->table; ++h)
+    if (std::strcmp(h->table, slot.table) == 0 && std::strcmp(h->slot, slot.name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void refuse_reassigned(const Watch& watch, const char* step) {
   for (const Slot* slot : watch.reassigned()) {
+    if (handed_over(*slot)) continue;
     const std::string line =
         std::string("Ordel: ") + slot->table + "." + slot->name + " is assigned a second time (" + step + ")";
 #ifndef NDEBUG

@@ -49,6 +49,14 @@ class Watch {
 // first named, another build writes each to standard error and keeps the
 // lines for the journal (journal_reassigned) once the journal is open.
 void refuse_reassigned(const Watch& watch, const char* step);
+
+// Slots handed over on purpose: a lower layer's stand-in that an owner above
+// replaces once its part exists (the watch lets them pass).
+struct Handover {
+  const char* table;
+  const char* slot;
+};
+extern const Handover handovers[];
 void journal_reassigned();
 
 // "table slot reason" for each empty slot, in the registry's order; the

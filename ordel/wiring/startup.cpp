@@ -96,6 +96,7 @@ namespace {
 
 std::optional<Watch> g_after_install;
 bool g_list_empty = false;
+bool g_qt_ui = false;
 
 // The module's entry: the core's start, then the check that it assigned no
 // slot the install order had filled, then the command loop.
@@ -112,20 +113,18 @@ int run_module(void* instance, void* previous_instance, const char* command_line
   return app_run();
 }
 
-void install_qt(bool qt_ui) {
+void install_qt() {
 #ifdef ORDEL_WITH_QT
-  if (!qt_ui) return;
+  if (!g_qt_ui) return;
   qt_frame_install();
   plat::qtui::tmpl_grid_views_install();
   qt_frame_seams.frame_command_window_factory = &uiqt::cmdwnd_widget_create;
-#else
-  (void)qt_ui;
 #endif
 }
 
-void install_qt_clipboard(bool qt_ui) {
+void install_qt_clipboard() {
 #ifdef ORDEL_WITH_QT
-  if (!qt_ui) return;
+  if (!g_qt_ui) return;
   // The material table pastes the system clipboard's picture.
   mattable_seams.clipboard_dib = [](std::size_t* size) -> const void* {
     static std::string held;
@@ -133,106 +132,104 @@ void install_qt_clipboard(bool qt_ui) {
     *size = held.size();
     return held.empty() ? nullptr : held.data();
   };
-#else
-  (void)qt_ui;
 #endif
 }
 
-void install_program() {
-  app_seams.module_main = &run_module;
-  exchange_layer_init();
-  settings_layer_init();
-  materials_layer_init();
-}
 
-void install_module() {
-  // The module's life reaches the units above it through these.
-  module_life_seams.furn_set_handlers = &furn_set_core_handlers;
-  module_life_seams.furn_work_started = &furniture_work_started;
-  module_life_seams.furn_elements_release = &furniture_release_elements;
-  module_life_seams.furn_plinth_release = &ReleaseCurrentPlinth;
-  catalogue_install();
-  units_install();
-  // The position number lists, the project views and the annotation dialogs.
-  project_links_install();
-  unit_pictures_install();
-  room_defaults_install();
-  room_install();
-  proto_param_install();
-  project_files_install();
-  module_folders_install();
-  proto_library_install();
-  proto_library_paths_install();
-  proto_build_install();
-  replace_forms_install();
-  view_filters_install();
-  room_commands_install();
-  opening_place_install();
-  room_dialogs_install();
-  placement_install();
-  furn_browser_install();
-  tobj_install();
-  tobj_support_install();
-  tobj_builtins_install();
-  tobj_set_install();  // after the engine: the start of work then chooses the set
-  set_params_install();
-  tobj_editor_install();
-  panel_desc_install();
-  blob_upgrade_install();
-  elem_attrs_install();
-  templates_install();
-  long_placement_install();
-  item_param_read_install();
-  furn_model_seams_install();
-  profile_runs_install();
-  grips_install();
-  cut_places_install();
-  structure_tree_install();
-  panel_cut_install();
-  param_panel_install();
-  panel_bands_install();
-  fixing_tables_install();
-  edge_contours_install();
-  module_commands_install();
-  module_panels_install();
-  report_runner_install();
-  small_callbacks_install();
-  collections_install();
-  long_element_dialogs_install();
-  small_dialogs_install();
-  angle_cut_dialog_install();
-  furn_elem_seams.cut_places.edit_shape_item = &PanelEditShapeItem;
-  infoshow_install();
-  panel_sheets_install();
-  upgrade_editor_install();
-  catalogue_dialogs_install();
-  module_dialogs_install();
-  furn_fill_hooks();
-  // The optional built-in FindObjEq stays out of the table.
-  macro_state.mac_builtin_findobjeq_enabled = 0;
-  mac_layer_init();
-  ui_layer_init();
-  commands_layer_init();
-}
+// Every owner's install, one step each, bottom to top: the user interface's
+// back end, the program's layers, the furniture module and the layers it
+// starts. The frame's own installs follow in the core's start-up.
+struct Step {
+  const char* name;
+  void (*install)();
+};
+constexpr Step steps[] = {
+      {"the Qt back end", &install_qt},
+      {"app_seams.module_main", [] { app_seams.module_main = &run_module; }},
+      {"exchange_layer_init", [] { exchange_layer_init(); }},
+      {"settings_layer_init", [] { settings_layer_init(); }},
+      {"materials_layer_init", [] { materials_layer_init(); }},
+      {"the Qt clipboard", &install_qt_clipboard},
+      // The module's life reaches the units above it through these.
+      {"module_life_seams", [] {
+         module_life_seams.furn_set_handlers = &furn_set_core_handlers;
+         module_life_seams.furn_work_started = &furniture_work_started;
+         module_life_seams.furn_elements_release = &furniture_release_elements;
+         module_life_seams.furn_plinth_release = &ReleaseCurrentPlinth;
+       }},
+      {"catalogue_install", [] { catalogue_install(); }},
+      {"units_install", [] { units_install(); }},
+      // The position number lists, the project views and the annotation dialogs.
+      {"project_links_install", [] { project_links_install(); }},
+      {"unit_pictures_install", [] { unit_pictures_install(); }},
+      {"room_defaults_install", [] { room_defaults_install(); }},
+      {"room_install", [] { room_install(); }},
+      {"proto_param_install", [] { proto_param_install(); }},
+      {"project_files_install", [] { project_files_install(); }},
+      {"module_folders_install", [] { module_folders_install(); }},
+      {"proto_library_install", [] { proto_library_install(); }},
+      {"proto_library_paths_install", [] { proto_library_paths_install(); }},
+      {"proto_build_install", [] { proto_build_install(); }},
+      {"replace_forms_install", [] { replace_forms_install(); }},
+      {"view_filters_install", [] { view_filters_install(); }},
+      {"room_commands_install", [] { room_commands_install(); }},
+      {"opening_place_install", [] { opening_place_install(); }},
+      {"room_dialogs_install", [] { room_dialogs_install(); }},
+      {"placement_install", [] { placement_install(); }},
+      {"furn_browser_install", [] { furn_browser_install(); }},
+      {"tobj_install", [] { tobj_install(); }},
+      {"tobj_support_install", [] { tobj_support_install(); }},
+      {"tobj_builtins_install", [] { tobj_builtins_install(); }},
+      {"tobj_set_install", [] { tobj_set_install(); }},  // after the engine: the start of work then chooses the set
+      {"set_params_install", [] { set_params_install(); }},
+      {"tobj_editor_install", [] { tobj_editor_install(); }},
+      {"panel_desc_install", [] { panel_desc_install(); }},
+      {"blob_upgrade_install", [] { blob_upgrade_install(); }},
+      {"elem_attrs_install", [] { elem_attrs_install(); }},
+      {"templates_install", [] { templates_install(); }},
+      {"long_placement_install", [] { long_placement_install(); }},
+      {"item_param_read_install", [] { item_param_read_install(); }},
+      {"furn_model_seams_install", [] { furn_model_seams_install(); }},
+      {"profile_runs_install", [] { profile_runs_install(); }},
+      {"grips_install", [] { grips_install(); }},
+      {"cut_places_install", [] { cut_places_install(); }},
+      {"structure_tree_install", [] { structure_tree_install(); }},
+      {"panel_cut_install", [] { panel_cut_install(); }},
+      {"param_panel_install", [] { param_panel_install(); }},
+      {"panel_bands_install", [] { panel_bands_install(); }},
+      {"fixing_tables_install", [] { fixing_tables_install(); }},
+      {"edge_contours_install", [] { edge_contours_install(); }},
+      {"module_commands_install", [] { module_commands_install(); }},
+      {"module_panels_install", [] { module_panels_install(); }},
+      {"report_runner_install", [] { report_runner_install(); }},
+      {"small_callbacks_install", [] { small_callbacks_install(); }},
+      {"collections_install", [] { collections_install(); }},
+      {"long_element_dialogs_install", [] { long_element_dialogs_install(); }},
+      {"small_dialogs_install", [] { small_dialogs_install(); }},
+      {"angle_cut_dialog_install", [] { angle_cut_dialog_install(); }},
+      {"furn_elem_seams.cut_places.edit_shape_item", [] { furn_elem_seams.cut_places.edit_shape_item = &PanelEditShapeItem; }},
+      {"infoshow_install", [] { infoshow_install(); }},
+      {"panel_sheets_install", [] { panel_sheets_install(); }},
+      {"upgrade_editor_install", [] { upgrade_editor_install(); }},
+      {"catalogue_dialogs_install", [] { catalogue_dialogs_install(); }},
+      {"module_dialogs_install", [] { module_dialogs_install(); }},
+      {"furn_fill_hooks", [] { furn_fill_hooks(); }},
+      // The optional built-in FindObjEq stays out of the table.
+      {"mac_layer_init", [] {
+         macro_state.mac_builtin_findobjeq_enabled = 0;
+         mac_layer_init();
+       }},
+      {"ui_layer_init", [] { ui_layer_init(); }},
+      {"commands_layer_init", [] { commands_layer_init(); }},
+};
 
 }  // namespace
 
 void install_owners(bool qt_ui) {
-  struct Step {
-    const char* name;
-    void (*install)(bool);
-  };
-  // Bottom to top: the user interface's back end, the program's layers, the
-  // furniture module with the layers it starts.
-  static constexpr Step steps[] = {
-      {"the Qt back end", &install_qt},
-      {"the program's layers", [](bool) { install_program(); }},
-      {"the Qt clipboard", &install_qt_clipboard},
-      {"the furniture module", [](bool) { install_module(); }},
-  };
+  g_qt_ui = qt_ui;
   Watch watch;
   for (const Step& step : steps) {
-    step.install(qt_ui);
+    step.install();
     refuse_reassigned(watch, step.name);
     watch.retake();
   }
