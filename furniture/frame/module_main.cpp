@@ -3,7 +3,6 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "frame/startup.h"
-#include "frame/window/main_loop.h"
 #include "furniture/elements/preware_lib.h"
 #include "furniture/elements/proto_library.h"
 #include "furniture/elements/project_files.h"
@@ -32,7 +31,3 @@ int ModuleStart(void* instance, void*, const char* command_line, int show_mode) 
   return app_core_init(instance, command_line, show_mode);
 }
 
-int ModuleMain(void* instance, void* previous_instance, const char* command_line, int show_mode) {
-  if (!ModuleStart(instance, previous_instance, command_line, show_mode)) return 2;
-  return app_run();
-}
