@@ -9,6 +9,7 @@ declarations and writes the registry the program enumerates at run time.
   wiring_tables.py ROOT --emit OUT.cpp [--folders F...]   the registry source
   wiring_tables.py ROOT --check [--folders F...]           fails on a table no header declares
   wiring_tables.py ROOT --list [--folders F...]            table.slot a line
+  wiring_tables.py ROOT --twice [--folders F...]           slots that more than one program file assigns
 
 --folders limits the tables to those declared under the folders named (the
 program's layers); --exclude leaves folders out.
@@ -292,6 +293,7 @@ def main():
     ap.add_argument("--emit")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--twice", action="store_true")
     ap.add_argument("--reasons", help="the kept list of empty slots: its reasons go into the registry")
     ap.add_argument("--folders", nargs="*", default=[])
     ap.add_argument("--exclude", nargs="*", default=[])
@@ -307,6 +309,20 @@ def main():
             for s in t["slots"]:
                 print(f"{t['name']}.{s}")
         print(f"{len(mine)} tables, {sum(len(t['slots']) for t in mine)} slots", file=sys.stderr)
+    if a.twice:
+        # Program files only: the tools under */tools/ are programs of their own.
+        texts = {}
+        for path in source_files(a.root):
+            if "/tools/" not in "/" + path:
+                with open(os.path.join(a.root, path), encoding="utf-8", errors="replace") as f:
+                    texts[path] = strip(f.read())
+        for t in mine:
+            for slot in t["slots"]:
+                pat = re.compile(r"\b" + re.escape(t["name"]) + r"\s*\.\s*" +
+                                 r"\s*\.\s*".join(map(re.escape, slot.split("."))) + r"\s*=(?!=)")
+                files = [p for p, text in texts.items() if pat.search(text)]
+                if len(files) > 1:
+                    print(f"{t['name']}.{slot}: {' '.join(files)}")
     if a.check:
         declared = {(t["ns"], t["name"]) for t in tables}
         bad = [d for d in defined if wanted(d[0]) and (d[1], d[2]) not in declared and not ("::" in d[3])]
