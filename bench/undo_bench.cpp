@@ -35,6 +35,7 @@ struct JournalScene {
     omod_build_tables();
     scene_state_init();
     objops_fill_model_seams();
+    model_seams.obj_redraw = &objops_redraw_tree;
     msg_state.msg_collect = 0;  // 2,000 step messages a round would pile up
     undo_start_journal();
     undo_set_limit(kSteps);

@@ -8,6 +8,7 @@
 #include "core/settings/opt.h"
 #include "frame/seams.h"
 #include "render/raytrace/ray_render.h"
+#include "ui/dialogs/render_status.h"
 
 RAY_PREFS ray_prefs;
 std::string ray_last_report;
@@ -164,18 +165,15 @@ void ray_quality_set_percent(RAY_PARAMS* record, int percent) {
 }
 
 namespace {
-void (*next_load_state)() = nullptr;
+// What the settings file's load gives the program: the object info window's
+// place, then the ray tracer's settings.
 void load_state_with_ray_prefs() {
-  if (next_load_state) next_load_state();
+  LoadTreeObjInfoRect();
   ray_prefs_load(&ray_prefs, nullptr, ray_prefs_p61);
 }
 }  // namespace
 
-void ray_prefs_install() {
-  if (frame_seams.settings_file.load_state == &load_state_with_ray_prefs) return;
-  next_load_state = frame_seams.settings_file.load_state;
-  frame_seams.settings_file.load_state = &load_state_with_ray_prefs;
-}
+void ray_prefs_install() { frame_seams.settings_file.load_state = &load_state_with_ray_prefs; }
 
 int RaySettingsMatchPreset(RaySettings* settings) { return ray_prefs_match_preset(settings); }
 

@@ -93,8 +93,8 @@ int ray_quality_percent(const RAY_PARAMS& record);
 // preset over the quality part.
 void ray_quality_set_percent(RAY_PARAMS* record, int percent);
 
-// The settings file's loader reads the preferences and P61 back after a
-// complete read; chained behind whatever hook was there.
+// The settings file's loader (its one owner) reads back the object info
+// window's place, then the preferences and P61, after a complete read.
 void ray_prefs_install();
 
 // The same for the settings dialog's callers: the preset index or -1.

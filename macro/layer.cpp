@@ -244,7 +244,6 @@ void mac_layer_init() {
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   frame_seams.command_loop.input_ended = &read_line_input_ended;
-  macro_seams.read_line = &read_line_headless;
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   frame_seams.menuid.switch_on = &mac_builtin_switch_on;

@@ -88,7 +88,6 @@ void ui_layer_init() {
   pic_cell_install();
   sel_filter_seams.RunSelectByColorFilterDialog = &RunSelectByColorFilterDialog;
   frame_seams.settings_file.store_state = &SaveTreeObjInfoRect;
-  frame_seams.settings_file.load_state = &LoadTreeObjInfoRect;
 }
 
 void ui_cmdline_neighbours_install() {

@@ -400,12 +400,6 @@ int dim_field_commit(DIMSET_EDIT* e, int field, const char* text) {
   return 1;
 }
 
-namespace {
-
-int (*g_other_sysvars)(int, double*) = nullptr;
-
-}  // namespace
-
 int dimset_sysvar(int variable, double* value) {
   const DRAFT_SETTINGS* s = settings();
   switch (variable) {
@@ -418,15 +412,11 @@ int dimset_sysvar(int variable, double* value) {
       *value = s->size_factor;
       return 1;
     case 75: *value = hatch_style.angle * 180 / kPi; return 1;
-    default: return g_other_sysvars ? g_other_sysvars(variable, value) : 0;
+    default: return 0;
   }
 }
 
 void dim_settings_install() {
   settings_word_seams.dim_hatch_question = &dimset_cmd;
   settings_word_seams.dimension_dialog = &dim_setting_run;
-  if (sysvar_neighbours.number != &dimset_sysvar) {
-    g_other_sysvars = sysvar_neighbours.number;
-    sysvar_neighbours.number = &dimset_sysvar;
-  }
 }

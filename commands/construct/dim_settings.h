@@ -76,10 +76,9 @@ int dim_scale_from_frame(double* scale);
 
 // The system variables these settings answer (sysvar): 71 the dimension text
 // coefficient (of the first kind; dimtcoeff sets all four alike), 72 the
-// general scale coefficient, 75 the hatch angle in degrees. 1 with the value;
-// other numbers go to the owner installed before.
+// general scale coefficient, 75 the hatch angle in degrees. 1 with the value,
+// 0 for other numbers (the status sheet's answerer, the slot's one owner, asks here).
 int dimset_sysvar(int variable, double* value);
 
-// Fills settings_word_seams with the dialog and the questions, and joins the
-// system variables' owners.
+// Fills settings_word_seams with the dialog and the questions.
 void dim_settings_install();

@@ -16,6 +16,7 @@
 #include "frame/settings_file/acf.h"
 #include "frame/tests/frame_test_env.h"
 #include "render/raytrace/ray_render.h"
+#include "ui/dialogs/render_status.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -174,11 +175,7 @@ class RayPrefsFile : public frame_test::StoreTest {
 };
 
 TEST_F(RayPrefsFile, TheStoredSettingsComeBackFromARealFileAtStartUp) {
-  static int earlier_hook_runs;
-  earlier_hook_runs = 0;
-  frame_seams.settings_file.load_state = [] { ++earlier_hook_runs; };
   ray_prefs_install();
-  ray_prefs_install();  // a second install does not chain the hook to itself
 
   RAY_PREFS r;
   ray_prefs_take_preset(&r, 6);
@@ -192,8 +189,10 @@ TEST_F(RayPrefsFile, TheStoredSettingsComeBackFromARealFileAtStartUp) {
 
   ray_prefs = RAY_PREFS{};
   p61_ = 100;
+  // The same load gives the object info window its place (none stored: zero).
+  tree_info_rect = {10, 20, 300, 400};
   ASSERT_EQ(opt_file_load(), 1);
-  EXPECT_EQ(earlier_hook_runs, 1);
+  EXPECT_EQ(tree_info_rect.right, 0);
   EXPECT_EQ(p61_, 73);
   EXPECT_EQ(ray_prefs.p[4], 4);
   EXPECT_EQ(ray_prefs.p7, 8);

@@ -4,7 +4,7 @@
 #include "core/app/hooks.h"
 
 // Module routines that later work provides: filled by their owners before
-// ModuleMain runs; an empty one leaves its slot empty.
+// the hook table is filled; an empty one leaves its slot empty.
 struct FURN_LATER_SLOTS {
   HookFn add_menu_commands, add_panels;                     // 6, 7: toolbars, menus and commands
   HookFn room_type_register, room_type_operations;          // 8, 11: the Room type

@@ -83,7 +83,7 @@ TEST_F(StartupTest, TheCoreCallsTheStartUpSlotsInTheirOrder) {
 // the module gives the core any routine.
 TEST_F(StartupTest, AFailingStartUpGivesNoRoutine) {
   fs::remove(program_ + "libDabrix.so");
-  EXPECT_EQ(ModuleMain(nullptr, nullptr, "", 0), 2);
+  EXPECT_EQ(ModuleStart(nullptr, nullptr, "", 0), 0);
   for (std::int32_t number : {19, 2002}) {
     const CMD_RECORD* command = cmd_find(number);
     EXPECT_TRUE(!command || !command->handler) << number;

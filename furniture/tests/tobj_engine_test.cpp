@@ -97,6 +97,7 @@ TEST_F(TObjEngineTest, WorkStartsTheEngineAndItsEndReleasesIt) {
   module_life_seams = MODULE_LIFE_SEAMS{};
   tobj_install();
   tobj_support_install();
+  module_life_seams.furn_start_engine = &TObjEngineStartup;
   EXPECT_NE(tobj_seams.assign_dependence_types, nullptr);
   // The start runs the global macro; its run is the interpreter's business.
   tobj_support_seams.run_macro = [](const char*) { return 3; };

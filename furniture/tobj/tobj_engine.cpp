@@ -501,6 +501,6 @@ bool tobj_std_excluded(const char* name) {
 }
 
 void tobj_install() {
-  module_life_seams.furn_start_engine = &TObjEngineStartup;
+  // The start is the parameter sets' (tobj_set_install), which starts the engine first.
   module_life_seams.furn_end_engine = &TObjEngineRelease;
 }

@@ -227,12 +227,12 @@ int transform_node(ENT_HEADER* object, OMOD_WALK* w) {
   return visited(object);
 }
 
-int redraw_for_model(ENT_HEADER* object, int) {
+}  // namespace
+
+int objops_redraw_tree(ENT_HEADER* object, int) {
   obj_draw_tree(object, 0);
   return 1;
 }
-
-}  // namespace
 
 int dl_entry_read(const DL_POS* entry, std::uint8_t* colour, std::uint16_t* word) {
   std::uint8_t bytes[DL_ENTRY_SIZE];
@@ -345,5 +345,4 @@ void obj_views_update_rendered(ENT_HEADER* object) {
 
 void objops_fill_model_seams() {
   model_seams.obj_erase = &obj_erase;
-  model_seams.obj_redraw = &redraw_for_model;
 }

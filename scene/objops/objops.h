@@ -111,6 +111,11 @@ int obj_redraw_batch_end();
 void obj_views_mark_all();
 void obj_views_update_rendered(ENT_HEADER* object);
 
-// Fills the model's view calls (model_seams.obj_erase, obj_redraw) with these
-// operations; start-up calls it once the model is built.
+// Fills the model's erase call (model_seams.obj_erase) with these operations;
+// start-up calls it once the model is built. The model's redraw is the
+// drawing's (draw_fill_seams).
 void objops_fill_model_seams();
+
+// Draws the object and its members into the views: what the model's redraw
+// is where no drawing layer fills it (the scene's own tests).
+int objops_redraw_tree(ENT_HEADER* object, int);

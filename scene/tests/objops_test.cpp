@@ -464,7 +464,6 @@ TEST_F(ObjopsTest, TheBlocksKindAndTheEmptySeams) {
 
   objops_fill_model_seams();
   EXPECT_EQ(model_seams.obj_erase, &obj_erase);
-  ASSERT_NE(model_seams.obj_redraw, nullptr);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class UndoTest : public ::testing::Test {
   void watch_views() {
     seen().clear();
     objops_fill_model_seams();
+    model_seams.obj_redraw = &objops_redraw_tree;
     objops_views.slot_shown = [](int slot) { return slot == 0 ? 1 : 0; };
     objops_views.current_slot = [] { return 0; };
     objops_views.redraw_entry = [](int, ENT_HEADER*, int code) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "commands/construct/dim_settings.h"
 #include "core/alloc/alloc.h"
 #include "core/app/appsvc.h"
 #include "core/app/product.h"
@@ -54,6 +55,7 @@ int (*g_other_sysvars)(int, double*) = nullptr;
 int status_sysvar(int variable, double* value) {
   if (variable == 62) *value = static_cast<double>(status_object_count());
   else if (variable == 63) *value = static_cast<double>(status_visible_count());
+  else if (dimset_sysvar(variable, value)) return 1;
   else return g_other_sysvars ? g_other_sysvars(variable, value) : 0;
   return 1;
 }

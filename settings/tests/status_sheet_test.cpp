@@ -101,6 +101,8 @@ TEST_F(StatusSheet, AnInsertCountsOnceAndItsBlockApart) {
   ASSERT_EQ(sysvar_neighbours.number(30, &value), 1);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(sysvar_neighbours.number(52, &value), 0);
+  // The dimension settings' numbers answer through the same slot.
+  EXPECT_EQ(sysvar_neighbours.number(75, &value), 1);
 }
 
 }  // namespace

@@ -250,12 +250,12 @@ TEST_F(DimSettingsTest, SystemVariablesReadTheTextCoefficientGeneralScaleAndHatc
   } cases[] = {{71, 0.4}, {72, 5}, {75, 30}};
   for (const Case& k : cases) {
     double v = 0;
-    ASSERT_EQ(sysvar_neighbours.number(k.variable, &v), 1) << k.variable;
+    ASSERT_EQ(dimset_sysvar(k.variable, &v), 1) << k.variable;
     EXPECT_NEAR(v, k.value, 1e-9) << k.variable;
   }
-  // Other numbers go on to the owner before.
+  // Other numbers are not these settings'.
   double v = 0;
-  EXPECT_EQ(sysvar_neighbours.number(63, &v), sysvars_before_.number ? sysvars_before_.number(63, &v) : 0);
+  EXPECT_EQ(dimset_sysvar(63, &v), 0);
 }
 
 TEST_F(DimSettingsTest, DimtextReplacesTheSlotsTemplateAndLeavesTheOldOneToItsOtherUsers) {
