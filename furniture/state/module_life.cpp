@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_state.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/app/product.h"
@@ -205,7 +206,11 @@ int AfterNewScene() {
 
 int AfterSceneLoad() {
   call(furn_neighbours.furniture_context_clear);
+  // The elements built again from their descriptions are what the file
+  // holds: that alone leaves the scene unchanged. Numbers given below do change it.
+  const std::int32_t changed = app_state.scene_changed;
   RebuildLoadedPanels(nullptr);
+  app_state.scene_changed = changed;
   if (furn_neighbours.ensure_unique_ids) furn_neighbours.ensure_unique_ids(nullptr);
   call(furn_neighbours.furniture_context_refresh);
   return 1;
