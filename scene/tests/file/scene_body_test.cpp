@@ -590,6 +590,33 @@ TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
   vfree_if_set(info);
 }
 
+// What a scene holds, not the order it made it in, decides the bytes: the
+// same words given to three lines (two alike) as values and sets made in one
+// order, then made anew in the other order, save to one body; each distinct
+// value and set is written once. (A scene rebuilt on open makes them anew.)
+TEST_F(SceneSaveTest, ValuesAndSetsMadeInAnotherOrderSaveAlike) {
+  const std::int32_t kind = blk_create("Kind", "", ATTR_TEXT, 10, 0, 0, nullptr);
+  ENT_HEADER* lines[3];
+  for (int i = 0; i < 3; ++i) lines[i] = to_scene(plain(line({0, 0, 0}, {1.0 + i, 1, 0})));
+  const char* words[3] = {"030200", "010000", "010000"};
+  const auto give = [&](bool reversed) {
+    for (int k = 0; k < 3; ++k) {
+      const int i = reversed ? 2 - k : k;
+      obj_attr_assign(lines[i], set_of({{kind, value_of(kind, words[i])}}));
+    }
+  };
+  give(false);
+  const Bytes first = save(path("first.j7"));
+  give(true);
+  const Bytes again = save(path("again.j7"));
+  ASSERT_GT(first.size(), 284u);
+  EXPECT_EQ(Bytes(first.begin() + 284, first.end()), Bytes(again.begin() + 284, again.end()));
+  // "010000" once, "030200" once, and two sets.
+  const std::string text(first.begin(), first.end());
+  EXPECT_EQ(text.find("010000"), text.rfind("010000"));
+  EXPECT_NE(text.find("030200"), std::string::npos);
+}
+
 // Shapes of other kinds go as the blob kept with them, surfaces with their
 // filler bytes; only used shapes, numbered in the order objects use them.
 TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
