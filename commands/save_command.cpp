@@ -89,7 +89,9 @@ int scene_save_reported(const char* path, int selection) {
   inp_overwrite_pending[0] = '\0';
   if (file_access_check(path, 0) == 0) {
     std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%s", path);
-    if (prompt_backup_begin() && inp_overwrite_pending[0]) prompt_backup_name(path, save_state.scene_last_backup);
+    // No backup, no save: the old file stays as it is (the message names it).
+    if (!prompt_backup_begin()) return 0;
+    prompt_backup_name(path, save_state.scene_last_backup);
   }
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
@@ -179,7 +181,8 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
   if (save_seams.save_ucs_matrices && !save_seams.save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
-  prompt_backup_begin();
+  // No backup, no save: the old file stays as it is (the message names it).
+  if (!prompt_backup_begin()) return finish(0);
   std::int32_t count = 0;
   // The scene writer replaces the file only when the new one is whole, so a
   // failure leaves the old file where it was: nothing is deleted here.

@@ -165,6 +165,28 @@ TEST_F(SaveCommandTest, AFailedSaveLeavesTheOldFileAndItsNameAlone) {
   }
 }
 
+// A backup that cannot be made stops the save before anything is written:
+// the typed command and the save asked before a scene is replaced alike, the
+// old file as it was and the message naming it.
+TEST_F(SaveCommandTest, ABackupWithoutAPlaceStopsTheSave) {
+  std::filesystem::create_directory(w_ + "a.~j7");
+  for (int reported : {0, 1}) {
+    SCOPED_TRACE(reported);
+    shown();  // forgets what came before
+    if (reported)
+      EXPECT_EQ(scene_save_reported((w_ + "a.j7").c_str(), 0), 0);
+    else
+      type({"save auto", "overwrite"});
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(content(w_ + "a.j7"), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(w_ + "a.~j7"));
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.j7", "a.~j7"}));
+    const auto lines = shown();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], said(5259, w_ + "a.j7"));
+  }
+}
+
 TEST_F(SaveCommandTest, AllAsksForTheNameAndTheSceneTakesIt) {
   type({"save all \"b\""});
   ASSERT_EQ(g_calls.size(), 1u);

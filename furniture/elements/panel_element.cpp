@@ -181,7 +181,11 @@ ENT_HEADER* ElemPanelBuild(ElemDesc* d) {
   }
   put_f64(&bytes[kThird], b.sizes[2]);
   put_f64(&bytes[kFourth], b.sizes[3]);
+  const std::int32_t was = p.section.base_item;
   if (pnl_base_set_from_params(&p.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, bytes.data()) <= 0) return nullptr;
+  // The outline keeps its number: an element built again unchanged (as on
+  // every open) is stored as it was.
+  pnl_base_renumber(&p.section, was);
   p.outline = bytes;
   p.outline_kind = PANEL_RECT;
   p.shape = PANEL_RECT;

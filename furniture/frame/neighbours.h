@@ -43,6 +43,8 @@ struct FURN_NEIGHBOURS {
   void (*furniture_context_refresh)();
   // Makes the UnicID values of the objects from `first` on unique (null: all).
   void (*ensure_unique_ids)(ENT_HEADER* first);
+  // The largest UnicID the scene's objects (and the members of furniture items) hold; 0 none.
+  std::int32_t (*largest_unic_id)();
   // Frees the fixing tables (keep_holes: the hole lists stay); the whole array.
   void (*free_fixing_tables)(int keep_holes);
   void (*free_fixing_array)();

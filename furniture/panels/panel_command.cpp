@@ -15,6 +15,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/panel_build.h"
@@ -22,6 +23,8 @@
 #include "furniture/panels/section_bodies.h"
 #include "furniture/panels/sheet_stand_in.h"
 #include "furniture/panels/ucs_keeper.h"
+#include "furniture/room/placement/furn_getters.h"
+#include "furniture/room/placement/place_table.h"
 #include "furniture/util/module_utils.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_entity.h"
@@ -407,6 +410,9 @@ int create_panel() {
     return 0;
   }
   read_back(made, &CurPanelDesc);
+  // Numbered now, as placed furniture is: else the next open would number
+  // it and so change the scene it reads.
+  if (IsFurnitureObject(made)) furn_attr_set_number(made, FA_UnicID, NextUnicID());
   obj_add_to_scene(made);
   undo_note_added(made);
   undo_commit_step();

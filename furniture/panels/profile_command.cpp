@@ -11,9 +11,12 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/attrs/attr_defs.h"
 #include "furniture/builtins/profile_params.h"
 #include "furniture/panels/sheet_stand_in.h"
 #include "furniture/panels/ucs_keeper.h"
+#include "furniture/room/placement/furn_getters.h"
+#include "furniture/room/placement/place_table.h"
 #include "furniture/util/module_utils.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -219,6 +222,9 @@ int create_at_point() {
   frame[7] = inp_answer.point[1];
   frame[11] = inp_answer.point[2];
   obj_transform_tree(made, &frame);
+  // Numbered now, as placed furniture is: else the next open would number
+  // it and so change the scene it reads.
+  if (IsFurnitureObject(made)) furn_attr_set_number(made, FA_UnicID, NextUnicID());
   undo_begin_step(kCommand);
   obj_add_to_scene(made);
   undo_note_added(made);

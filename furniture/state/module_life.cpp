@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_state.h"
+#include "core/files/bfs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/app/product.h"
@@ -123,10 +126,25 @@ void ModuleShutdown() {
   }
 }
 
+namespace {
+
+// The counter as stored never lies below a number the scene holds (a macro
+// may set UnicID itself): the next open would raise it, and so change the scene.
+int write_unique_counter(std::int16_t, BFS* stream) {
+  std::int32_t& counter = furn_module_state.furn_unique_counter;
+  if (furn_neighbours.largest_unic_id) counter = std::max(counter, furn_neighbours.largest_unic_id());
+  std::uint8_t bytes[4];
+  for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(counter) >> (8 * k));
+  return bfs_write(stream, 4, bytes) ? 1 : 0;
+}
+
+}  // namespace
+
 void AddModuleStoredValues() {
   if (furn_module_state.furn_state) attr_def_add_kind3(6002, &furn_module_state.furn_state->tolerance, sizeof furn_module_state.furn_state->tolerance, nullptr, nullptr);
   if (app_seams.attr_def_add)
-    app_seams.attr_def_add(4, 6003, &furn_module_state.furn_unique_counter, sizeof furn_module_state.furn_unique_counter, nullptr, nullptr);
+    app_seams.attr_def_add(4, 6003, &furn_module_state.furn_unique_counter, sizeof furn_module_state.furn_unique_counter,
+                           &write_unique_counter, nullptr);
 }
 
 int furn_instance_lock_taken() {
@@ -205,7 +223,11 @@ int AfterNewScene() {
 
 int AfterSceneLoad() {
   call(furn_neighbours.furniture_context_clear);
+  // The elements built again from their descriptions are what the file
+  // holds: that alone leaves the scene unchanged. Numbers given below do change it.
+  const std::int32_t changed = app_state.scene_changed;
   RebuildLoadedPanels(nullptr);
+  app_state.scene_changed = changed;
   if (furn_neighbours.ensure_unique_ids) furn_neighbours.ensure_unique_ids(nullptr);
   call(furn_neighbours.furniture_context_refresh);
   return 1;

@@ -46,7 +46,10 @@ struct SCENE_WRITE_MARKS {
   std::vector<std::int32_t> defs;    // by attribute definition number
   std::vector<std::int32_t> values;  // by attribute value number
   std::vector<std::int32_t> sets;    // by attribute set id
-  std::vector<std::int32_t> shapes;  // by body stream index: -1 not written, else the new number
+  // by body stream index: -1 not written, else the new number, given in the
+  // order the walk meets them (not the streams' order, which rebuilding changes)
+  std::vector<std::int32_t> shapes;
+  std::int32_t shape_count = 0;
   std::vector<std::int32_t> block_uses;    // by block index: -1 never written
   std::vector<std::int32_t> block_numbers; // by block index: -1 not written
   std::vector<std::uint8_t> block_walked;

@@ -96,7 +96,8 @@ void mark_object(ENT_HEADER* e) {
     }
     case OT_BREP: {
       const std::int32_t s = ent_data_as<BREP_DATA>(e)->stream;
-      if (s >= 0 && s < static_cast<std::int32_t>(m.shapes.size()) && brep_stream_at(s)) m.shapes[s] = 1;
+      if (s >= 0 && s < static_cast<std::int32_t>(m.shapes.size()) && brep_stream_at(s) && m.shapes[s] < 0)
+        m.shapes[s] = m.shape_count++;
       break;
     }
     case OT_PANEL:
@@ -170,9 +171,6 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* me
   if (whole_scene && switch_on(SWITCH_SAVE_BLOCKS))
     for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
       if (m.block_uses[i] >= 0) walk_block(i);
-  std::int32_t n = 0;
-  for (std::int32_t& s : m.shapes)
-    if (s == 1) s = n++;
   return 1;
 }
 

@@ -284,16 +284,16 @@ int read_panel_records(SceneIn& in, PANEL_DATA* d) {
   return 1;
 }
 
-// Members of kind 404 name a record of the second table in their blob.
+// The first value of a member of kind 404 goes through the second table's
+// number map, without a use. The band bodies keep their length there, which
+// names no record: a value the map does not hold stays as it is.
 int map_member_records(PANEL_DATA* d) {
-  int index = 0;
+  if (!scene_file_state.scene_reader.mapping || !scene_file_seams.shape_table_map) return 1;
   for (ENT_HEADER* m = d->members.first; m; m = m->links[0].next) {
-    ++index;
     std::uint8_t* b = m->blob;
     if (!b || (b[0] | b[1] << 8) < 14 || (b[2] | b[3] << 8) != 404) continue;
-    std::uint32_t mapped = 0;
-    if (!map_table_record(1, get32(b + 4), 0, SCENE_PANEL_PART_MEMBER, index, &mapped)) return 0;
-    put32(b + 4, mapped);
+    const std::uint32_t value = get32(b + 4);
+    if (const std::uint32_t mapped = value ? scene_file_seams.shape_table_map(1, value, 0) : 0) put32(b + 4, mapped);
   }
   return 1;
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "core/containers/bstream.h"
@@ -22,17 +24,33 @@
 
 namespace scene_sections_detail {
 
+// A definition's values are written once each and in the order of their
+// bytes, whatever order the scene made them in: the reader shares equal
+// values, and an object made again on open adds its value at the end, so a
+// scene saved, opened and saved again gives the same bytes. The one written
+// is the default where any of its equals is.
 void write_values(SceneOut& out, const ATTR_DEF* d) {
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
-  for (std::int32_t v = d->values.first; v && out.ok(); v = attr_value_link(v)) {
+  std::map<std::string, std::vector<std::int32_t>> distinct;
+  for (std::int32_t v = d->values.first; v; v = attr_value_link(v)) {
     if (v > static_cast<std::int32_t>(m.values.size()) || m.values[v - 1] == 0) continue;
-    m.values[v - 1] = m.next_number++;
     std::uint8_t type = 0;
     std::int32_t size = 0;
     void* bytes = attr_value_copy(v, &type, &size);
-    const bool is_default = (d->flags & ATTR_FLAG_DEFAULT) && d->default_value == v;
-    out.u8(is_default ? 2 : 1).u32(static_cast<std::uint32_t>(size)).bytes(static_cast<std::uint32_t>(size), bytes);
+    std::string key(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(size) : 0);
     if (bytes) VFree(bytes);
+    distinct[std::move(key)].push_back(v);
+  }
+  for (const auto& [bytes, values] : distinct) {
+    if (!out.ok()) break;
+    bool is_default = false;
+    const std::int32_t number = m.next_number++;
+    for (const std::int32_t v : values) {
+      m.values[v - 1] = number;
+      is_default |= (d->flags & ATTR_FLAG_DEFAULT) && d->default_value == v;
+    }
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    out.u8(is_default ? 2 : 1).u32(size).bytes(size, bytes.data());
   }
 }
 
@@ -42,17 +60,33 @@ std::uint32_t shared(const std::vector<std::int32_t>& marks, std::int32_t number
              : 0;
 }
 
+// Sets as written (their pairs in file numbers), each once and in the order
+// of their bytes: objects rebuilt on open take new sets, which must not
+// change the file.
 void write_sets(SceneOut& out) {
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
-  for (std::size_t id = 1; id <= m.sets.size() && out.ok(); ++id) {
+  std::map<std::string, std::vector<std::size_t>> distinct;
+  for (std::size_t id = 1; id <= m.sets.size(); ++id) {
     if (m.sets[id - 1] == 0) continue;
-    m.sets[id - 1] = m.next_number++;
     ATTR_SET_REC record{};
     ATTR_PAIR* pairs = attr_load_pairs(static_cast<std::int32_t>(id), &record);
-    out.u16(static_cast<std::uint16_t>(record.count));
-    for (int i = 0; i < record.count; ++i)
-      out.u32(shared(m.defs, pairs[i].definition)).u32(shared(m.values, pairs[i].value));
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t v, int n) {
+      for (int k = 0; k < n; ++k) bytes += static_cast<char>(v >> (8 * k));
+    };
+    put(static_cast<std::uint16_t>(record.count), 2);
+    for (int i = 0; i < record.count; ++i) {
+      put(shared(m.defs, pairs[i].definition), 4);
+      put(shared(m.values, pairs[i].value), 4);
+    }
     VFree(pairs);
+    distinct[std::move(bytes)].push_back(id);
+  }
+  for (const auto& [bytes, ids] : distinct) {
+    if (!out.ok()) break;
+    const std::int32_t number = m.next_number++;
+    for (const std::size_t id : ids) m.sets[id - 1] = number;
+    out.bytes(static_cast<std::uint32_t>(bytes.size()), bytes.data());
   }
   out.u16(0);
 }
@@ -209,13 +243,16 @@ int scene_write_blob(BFS* stream, const std::uint8_t* blob) {
 int scene_write_pool(BFS* stream) {
   using namespace scene_sections_detail;
   SceneOut out(stream);
-  std::uint32_t used = 0;
-  for (std::int32_t n : scene_file_state.scene_marks.shapes)
-    if (n >= 0) ++used;
-  out.u32(used);
-  for (std::size_t i = 0; i < scene_file_state.scene_marks.shapes.size() && out.ok(); ++i) {
-    if (scene_file_state.scene_marks.shapes[i] < 0) continue;
-    const BREP_STREAM* shape = brep_stream_at(static_cast<std::int32_t>(i));
+  // The streams in the order of their numbers.
+  const std::vector<std::int32_t>& numbers = scene_file_state.scene_marks.shapes;
+  std::vector<std::int32_t> streams(static_cast<std::size_t>(scene_file_state.scene_marks.shape_count), -1);
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] >= 0 && numbers[i] < static_cast<std::int32_t>(streams.size()))
+      streams[static_cast<std::size_t>(numbers[i])] = static_cast<std::int32_t>(i);
+  out.u32(static_cast<std::uint32_t>(streams.size()));
+  for (const std::int32_t i : streams) {
+    if (!out.ok()) break;
+    const BREP_STREAM* shape = brep_stream_at(i);
     out.u16(static_cast<std::uint16_t>(shape->kind));
     if (shape->kind == BREP_KIND_PIECES)
       write_stream_shape(out, shape);

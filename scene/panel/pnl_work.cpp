@@ -456,6 +456,21 @@ std::int32_t pnl_base_set(PNL_WORK* w, int source, std::int32_t kind, std::int32
   return w->base_item;
 }
 
+int pnl_base_renumber(PNL_WORK* w, std::int32_t item) {
+  if (item <= 0 || w->base_item <= 0 || item == w->base_item) return 0;
+  std::int32_t largest = item;
+  for (std::int32_t i = 0; i < w->ops.count; ++i) {
+    const std::int32_t held = pnl_op_at(w, i)->item;
+    if (held == item) return 0;
+    largest = std::max(largest, held);
+  }
+  for (std::int32_t i = 0; i < w->assigns.count; ++i)
+    if (PNL_ASSIGN* a = pnl_assign_at(w, i); a->item == w->base_item) a->item = item;
+  w->base_item = item;
+  w->next_item = largest + 1;
+  return 1;
+}
+
 std::int32_t pnl_base_set_from_params(PNL_WORK* w, std::int32_t kind, std::int32_t length, const void* params) {
   if (!pnl_shape_params_check(kind, length, params)) return 0;
   return pnl_base_set(w, PNL_FROM_PARAMS, kind, length, params, 0, nullptr);

@@ -138,6 +138,10 @@ int pnl_ops_clear(PNL_WORK* w);
 std::int32_t pnl_base_set(PNL_WORK* w, int source, std::int32_t kind, std::int32_t length, const void* params,
                           std::int32_t shape_id, const char* shape_name);
 std::int32_t pnl_base_set_from_params(PNL_WORK* w, std::int32_t kind, std::int32_t length, const void* params);
+// Gives the base outline back an earlier item number that no operation holds
+// (its assignments go with it), so an outline set again from an unchanged
+// description is stored as before; 0 when the number is taken or none.
+int pnl_base_renumber(PNL_WORK* w, std::int32_t item);
 
 // Assignments.
 int pnl_assign_allowed(std::int32_t kind, std::int32_t side, PNL_WORK* w, std::int32_t item);

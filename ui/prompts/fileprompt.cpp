@@ -1,5 +1,8 @@
 #include "ui/prompts/fileprompt.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -255,6 +258,15 @@ int prompt_backup_begin() {
   g_backup_kept.reset();
   if (!inp_overwrite_pending[0]) return 1;
   std::optional<std::string> bytes = plat::read_file(native(inp_overwrite_pending), kBackupMax);
+  // Written after the new file, the backup must have a place: a folder at its
+  // name, or a folder that takes no new file, would lose the old bytes.
+  char backup[PATH_BUFFER_SIZE];
+  prompt_backup_name(inp_overwrite_pending, backup);
+  const std::string name = native(backup), folder = plat::path_folder(name);
+  struct stat st;
+  if (bytes && ((lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ||
+                access(folder.empty() ? "." : folder.c_str(), W_OK) != 0))
+    bytes.reset();
   if (!bytes) {
     msg_show(kNoBackup, inp_overwrite_pending, 0);
     inp_overwrite_pending[0] = '\0';

@@ -48,8 +48,10 @@ extern char inp_overwrite_pending[260];
 void prompt_backup_name(const char* path, char* out);
 // Before the new file is written: the pending file's bytes (a link's, those
 // of the file it names) are read and held; nothing is made on disk and the
-// file itself stays. 1, or 0 with message 5259 (the save goes on without a
-// backup). Nothing pending: 1.
+// file itself stays. 1, or 0 with message 5259 naming the file when it cannot
+// be read or its backup has no place (a folder at the backup name, a folder
+// that takes no new file): the caller then stops, the old file untouched.
+// Nothing pending: 1.
 int prompt_backup_begin();
 // After the write: when it succeeded the held bytes are written under the
 // backup name through a new file renamed over what is there (an older backup

@@ -413,7 +413,7 @@ TEST_F(FilePromptTest, TheBackupIsSetAsideOnlyWhenTheNewFileIsWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w), {}), 2);
   EXPECT_TRUE(shown().empty());
 
-  // A file that cannot be kept: said, and the save goes on without a backup.
+  // A file that cannot be kept: said, and the caller stops.
   std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sgone.j7", w.c_str());
   EXPECT_EQ(prompt_backup_begin(), 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5259, w + "gone.j7")}));

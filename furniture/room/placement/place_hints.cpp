@@ -226,6 +226,21 @@ void auto_number(ENT_HEADER* object) {
 
 void ensure_unique_ids(ENT_HEADER* first) { EnsureUniqueUnicIDs(first); }
 
+std::int32_t largest_unic_id() {
+  int largest = 0;
+  const auto take = [&largest](const ENT_HEADER* e) {
+    int id = 0;
+    if (has_unic(e, &id) && id > largest) largest = id;
+  };
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+    take(e);
+    if (GetObjType(e) == 2)
+      if (const ENT_LIST* m = hint_members(e))
+        for (ENT_HEADER* p = m->first; p; p = p->links[0].next) take(p);
+  }
+  return largest;
+}
+
 const char* position_letters() { return PlacementPositionLetters(); }
 
 }  // namespace
@@ -450,6 +465,7 @@ void PlacementReleaseHook() { PlacementStateRelease(); }
 
 void placement_install() {
   furn_neighbours.ensure_unique_ids = &ensure_unique_ids;
+  furn_neighbours.largest_unic_id = &largest_unic_id;
   furn_neighbours.smart_init = &PlacementNewSceneHook;
   furn_neighbours.smart_free = &PlacementReleaseHook;
   furn_neighbours.position_letters = &position_letters;
@@ -461,6 +477,7 @@ void placement_install() {
 
 void placement_uninstall() {
   furn_neighbours.ensure_unique_ids = nullptr;
+  furn_neighbours.largest_unic_id = nullptr;
   furn_neighbours.smart_init = nullptr;
   furn_neighbours.smart_free = nullptr;
   furn_neighbours.position_letters = nullptr;

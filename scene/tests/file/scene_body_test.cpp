@@ -227,17 +227,23 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
   f.counted("Len").counted("Length").u8(ATTR_NUMBER).u8(blk_at(n)->flags).u8(8).u16(2);
   f.u8(1).u32(8).f64(5).u8(1).u32(8).f64(9).u8(0);  // 3, 4, 5
   f.counted("Ok").counted("Checked").u8(ATTR_YESNO).u8(blk_at(y)->flags).u8(3).u16(0);
-  for (std::int32_t v = blk_at(y)->values.first; v; v = attr_value_link(v))  // 6, 7, 8
-    f.u8(v == blk_at(y)->default_value ? 2 : 1).u32(10).raw(value_bytes(v));
+  // A definition's values go in the order of their bytes, not the order made.
+  std::vector<std::pair<Bytes, std::int32_t>> checks;
+  for (std::int32_t v = blk_at(y)->values.first; v; v = attr_value_link(v)) checks.emplace_back(value_bytes(v), v);
+  std::sort(checks.begin(), checks.end());
+  for (const auto& [bytes, v] : checks)  // 6, 7, 8
+    f.u8(v == blk_at(y)->default_value ? 2 : 1).u32(10).raw(bytes);
+  const std::uint32_t no_number = checks[0].second == no ? 7 : 8;
   f.u8(0);
   f.counted("Tags").counted("Tags").u8(ATTR_LINES).u8(blk_at(l)->flags).u8(30).u16(blk_at(l)->precision);
   f.u8(1).u32(sizeof tags - 1).raw(tags, sizeof tags - 1).u8(0);  // 9, 10
   f.u8(0);
   f.u16(16);                                 // the largest used set: two pairs
-  f.u16(2).u32(1).u32(2).u32(3).u32(4);      // s_line: 11
-  f.u16(1).u32(6).u32(blk_at(y)->values.first == no ? 7 : 8);  // s_group: 12
+  // The sets in the order of their bytes (the count first).
+  f.u16(1).u32(3).u32(5);                    // s_member: 11
+  f.u16(1).u32(6).u32(no_number);            // s_group: 12
   f.u16(1).u32(9).u32(10);                   // s_block: 13
-  f.u16(1).u32(3).u32(5);                    // s_member: 14
+  f.u16(2).u32(1).u32(2).u32(3).u32(4);      // s_line: 14
   f.u16(0);
   f.u32(0);  // draft data
   // The pool: only the body's shape, in the contour layout.
@@ -275,14 +281,14 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
     record(f, brep, 0, b.b);
   }
   record(f, point, 0, doubles(ent_data(point), 3));
-  record(f, ln, 11, doubles(ent_data(ln), 6));
+  record(f, ln, 14, doubles(ent_data(ln), 6));
   record(f, circle, 0, doubles(ent_data(circle), 7));
   record(f, arc, 0, doubles(ent_data(arc), 15));
   {
     const auto* d = ent_data_as<PATH_DATA>(pth);
     Builder b;
     b.matrix(d->placement).box(d->box).u8(1).u32(2);
-    record(b, d->members.first, 14, doubles(ent_data(d->members.first), 6));
+    record(b, d->members.first, 11, doubles(ent_data(d->members.first), 6));
     record(b, d->members.last, 0, doubles(ent_data(d->members.last), 6));
     record(f, pth, 0, b.b);
   }
@@ -585,8 +591,35 @@ TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
   vfree_if_set(info);
 }
 
+// What a scene holds, not the order it made it in, decides the bytes: the
+// same words given to three lines (two alike) as values and sets made in one
+// order, then made anew in the other order, save to one body; each distinct
+// value and set is written once. (A scene rebuilt on open makes them anew.)
+TEST_F(SceneSaveTest, ValuesAndSetsMadeInAnotherOrderSaveAlike) {
+  const std::int32_t kind = blk_create("Kind", "", ATTR_TEXT, 10, 0, 0, nullptr);
+  ENT_HEADER* lines[3];
+  for (int i = 0; i < 3; ++i) lines[i] = to_scene(plain(line({0, 0, 0}, {1.0 + i, 1, 0})));
+  const char* words[3] = {"030200", "010000", "010000"};
+  const auto give = [&](bool reversed) {
+    for (int k = 0; k < 3; ++k) {
+      const int i = reversed ? 2 - k : k;
+      obj_attr_assign(lines[i], set_of({{kind, value_of(kind, words[i])}}));
+    }
+  };
+  give(false);
+  const Bytes first = save(path("first.j7"));
+  give(true);
+  const Bytes again = save(path("again.j7"));
+  ASSERT_GT(first.size(), 284u);
+  EXPECT_EQ(Bytes(first.begin() + 284, first.end()), Bytes(again.begin() + 284, again.end()));
+  // "010000" once, "030200" once, and two sets.
+  const std::string text(first.begin(), first.end());
+  EXPECT_EQ(text.find("010000"), text.rfind("010000"));
+  EXPECT_NE(text.find("030200"), std::string::npos);
+}
+
 // Shapes of other kinds go as the blob kept with them, surfaces with their
-// filler bytes; only used shapes, numbered in pool order.
+// filler bytes; only used shapes, numbered in the order objects use them.
 TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
   BREP_STREAM box{};
   box.kind = BREP_KIND_BOX;
@@ -613,13 +646,14 @@ TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
   brep_stream_release(box_index);
   brep_stream_release(surface_index);
   ASSERT_TRUE(scene_mark_used(&scene_state.scene_objects, 0, 1));
-  EXPECT_EQ(scene_shape_number(box_index), 0);
-  EXPECT_EQ(scene_shape_number(surface_index), 1);
+  // Numbered in the order the objects use them, not in pool order.
+  EXPECT_EQ(scene_shape_number(surface_index), 0);
+  EXPECT_EQ(scene_shape_number(box_index), 1);
   const Bytes pool = body_test::written([](BFS* s) { return scene_write_pool(s); });
   Builder f;
   f.u32(2);
-  f.u16(BREP_KIND_BOX).u16(30).point({1, 2, 3}).raw(faces, 6);
   f.u16(0).u16(0).u16(1).raw(surface.b).u8(0xCC);
+  f.u16(BREP_KIND_BOX).u16(30).point({1, 2, 3}).raw(faces, 6);
   EXPECT_EQ(pool, f.b);
 }
 

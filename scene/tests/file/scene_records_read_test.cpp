@@ -510,10 +510,8 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
       {false, T | 2, 0, 0, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_SHAPE, 0},
       {false, 0, T | 3, 0, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_FACE, 1},
       {false, 0, 0, 4, 0, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_EDGE, 1},
-      {false, 0, 0, 0, 5, SCENE_PANEL_NO_TABLES, SCENE_PANEL_PART_MEMBER, 1},
       {true, 0, T | 12, 0, 0, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_FACE, 1},
       {true, 0, 0, 12, 0, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_EDGE, 1},
-      {true, 0, 0, 0, 12, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_MEMBER, 1},
   };
   scene_file_state.scene_reader.mapping = 1;
   for (const Case& c : cases) {
@@ -551,6 +549,22 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
     EXPECT_NE(lines()[0].find(" " + number + " "), std::string::npos) << lines()[0];
     const std::string what = txt_res_field(SCENE_TXT_PANEL_REFS, c.field);
     EXPECT_EQ(lines()[0].substr(0, 8), what.substr(0, 8));
+  }
+  // A member's value that names no record (a band body keeps its length
+  // there) is kept as it is: the panel is read, with nothing said.
+  const struct {
+    bool tables;
+    std::uint32_t member, kept;
+  } members[] = {{false, 5, 5}, {true, 12, 12}, {true, 54, 54}, {true, 4, 104}};
+  for (const auto& c : members) {
+    SCOPED_TRACE(c.member);
+    scene_file_seams.shape_table_map = c.tables ? &fake_table_map : nullptr;
+    lines().clear();
+    ENT_HEADER* e = read(panel(0, 0, 0, c.member));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(panel_ref_get(ent_data_as<PANEL_DATA>(e)->members.first->blob + 4), c.kept);
+    EXPECT_TRUE(lines().empty());
+    obj_destroy(e, nullptr);
   }
   // A data run of no bytes is damage.
   scene_file_seams.shape_table_map = nullptr;

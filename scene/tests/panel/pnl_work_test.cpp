@@ -83,6 +83,23 @@ TEST_F(PnlWorkTest, ANewRecordNumbersItsFirstItemAndAssignmentOne) {
   EXPECT_EQ(pnl_base_set_from_params(&w_, 1000, sizeof bad, bad), 0);
 }
 
+// An outline set again can take its old number back when no operation holds
+// it: its new assignments go with it and the next item follows the largest.
+TEST_F(PnlWorkTest, TheBaseTakesBackAnEarlierNumberOnlyWhenItIsFree) {
+  const double base[2] = {100, 50};
+  ASSERT_EQ(pnl_base_set_from_params(&w_, 1000, sizeof base, base), 1);
+  ASSERT_EQ(pnl_op_add_from_params(&w_, 1000, sizeof base, base, nullptr), 2);
+  ASSERT_EQ(pnl_base_set_from_params(&w_, 1000, sizeof base, base), 3);
+  const std::int32_t t = pnl_treatment_define_shape("Kept", 2, 0, 0, nullptr);
+  ASSERT_EQ(pnl_assign_add_by_treatment(&w_, 3, 1, t), 1);
+  EXPECT_EQ(pnl_base_renumber(&w_, 2), 0);  // the operation's
+  EXPECT_EQ(pnl_base_renumber(&w_, 0), 0);
+  EXPECT_EQ(pnl_base_renumber(&w_, 1), 1);
+  EXPECT_EQ(w_.base_item, 1);
+  EXPECT_EQ(pnl_assign_at(&w_, 0)->item, 1);
+  EXPECT_EQ(w_.next_item, 3);
+}
+
 TEST_F(PnlWorkTest, CopiesTakeAndReleasesGiveBackEveryUse) {
   fill();
   const std::vector<std::int32_t> before = counts();
