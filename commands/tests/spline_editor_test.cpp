@@ -194,8 +194,9 @@ TEST_F(SplineEditorTest, LeavingWithoutAChangeBringsTheObjectBack) {
   EXPECT_EQ(undo_count(), 2);
 }
 
-// The edited curve's marks: closed by its record, flat by its plane, and a
-// contour that takes an end face only when closed, flat and not crossing itself.
+// The edited curve's marks: closed by its record, flat by its plane, and
+// one chain (what a profile pick asks of a curve) when flat and not crossing
+// itself, open or closed.
 TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
   struct Case {
     std::string entry;
@@ -203,7 +204,8 @@ TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
   };
   const std::vector<Case> cases = {
       {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 close done", CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE},
-      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT},
+      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT | CURVE_SIMPLE},
+      {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 5,-5,0 done", CURVE_FLAT},
       {"#sp spline 0,0,0 10,0,0 10,10,5 0,10,0 close done", CURVE_CLOSED},
       {"#sp spline 0,0,0 10,0,0 0,10,0 10,10,0 close done", CURVE_CLOSED | CURVE_FLAT},
   };
