@@ -97,12 +97,13 @@ int cmd_view_picture() {
   struct HiddenForPicture {
     VIEW_REC& v;
     bool on;
-    HiddenForPicture(VIEW_REC& view_rec, bool hidden) : v(view_rec), on(hidden && !(view_rec.flags & VIEW_HIDDEN)) {
-      if (on) v.flags |= VIEW_HIDDEN;
+    HiddenForPicture(VIEW_REC& view_rec, bool hidden)
+        : v(view_rec), on(hidden && !(view_rec.render_flags & VIEW_RENDER_HIDDEN_LINES)) {
+      if (on) v.render_flags |= VIEW_RENDER_HIDDEN_LINES;
     }
     ~HiddenForPicture() {
       if (!on) return;
-      v.flags &= static_cast<std::uint8_t>(~VIEW_HIDDEN);
+      v.render_flags &= static_cast<std::uint8_t>(~VIEW_RENDER_HIDDEN_LINES);
       draw_scene_rebuild();
     }
     HiddenForPicture(const HiddenForPicture&) = delete;
