@@ -1,5 +1,6 @@
 #include "commands/views/view_picture.h"
 
+#include <cerrno>
 #include <string>
 
 #include "commands/views/view_nav.h"
@@ -126,7 +127,7 @@ int cmd_view_picture() {
     return 0;
   }
   if (!write_picture(file_native_name(file.c_str()), rgb, ow, oh)) {
-    file_report(200 + static_cast<int>(plat::win_last_error()), file.c_str());
+    file_say_not_written(file.c_str(), errno);
     return 0;
   }
   return 3;
