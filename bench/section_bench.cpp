@@ -274,7 +274,8 @@ HlViewScene& hl_view_scene() {
     }
     views_init();
     s.view = &views_state.view_array[0];
-    s.view->flags = VIEW_DRAWN | VIEW_HIDDEN;
+    s.view->flags = VIEW_DRAWN;
+    s.view->render_flags = VIEW_RENDER_HIDDEN_LINES;
     // The pass's own view: no clipping planes of a set-up view.
     s.view->proj = VIEW_PROJ{};
     s.view->proj.to_view = hl_view().to_view;

@@ -136,11 +136,11 @@ int cmd_writestr() {
     text += "\r\n";
   }
   // Only a whole list reaches the file, and the platform's one writer decides
-  // how: in place for a device or FIFO, through a link to its file, else a new
-  // file renamed over the old.
+  // how: through a link to its file, a new file renamed over the old; a
+  // device, FIFO or folder is refused and told by name and cause.
   if (r != REQ_DONE) return 0;
   if (plat::write_file_atomic(file_native_name(target.c_str()), text)) return 3;
-  file_report(200 + static_cast<int>(plat::win_last_error()), target.c_str());
+  file_say_not_written(target.c_str(), errno);
   return 0;
 }
 

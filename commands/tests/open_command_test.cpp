@@ -253,7 +253,11 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
 // the end of the header on. A file placed into the scene (not opened) leaves
 // the cameras as they are, and so does one without cameras.
 TEST_F(OpenCommandTest, CamerasGoWithTheSceneFile) {
-  const SCENE_FILE_SEAMS kept = scene_file_seams;
+  // The seams come back however the test ends, so no later test saves cameras.
+  struct SeamsBack {
+    SCENE_FILE_SEAMS kept = scene_file_seams;
+    ~SeamsBack() { scene_file_seams = kept; }
+  } seams_back;
   scene_file_seams.construction_table = [](std::uint8_t table[324]) { return camera_store_table(table); };
   scene_file_seams.construction_table_read = [](const std::uint8_t table[324], int) {
     camera_store_take_table(table);
@@ -289,10 +293,15 @@ TEST_F(OpenCommandTest, CamerasGoWithTheSceneFile) {
   EXPECT_EQ(maclib_load_info((w_ + "cams.j7").c_str(), 0, nullptr, 0, nullptr), 3);
   EXPECT_EQ(camera_store.camera_count, 1);
   EXPECT_EQ(camera_store.cameras[1].flags, 0);
-  // A file without cameras opened: none are left.
-  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  // A file without cameras opened: none are left. The file is saved here,
+  // with no camera in the store, so what earlier tests left in it or in the
+  // seams when the fixture saved its plan does not count.
+  const CAMERA_STORE with_cameras = camera_store;
+  camera_store_clear();
+  ASSERT_TRUE(scene_save((w_ + "bare.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  camera_store = with_cameras;
+  ASSERT_EQ(scene_open_file((w_ + "bare.j7").c_str()), 3);
   EXPECT_EQ(camera_store.camera_count, 0);
-  scene_file_seams = kept;
   camera_store_clear();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelling/profile_select.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/spline.h"
@@ -194,8 +195,9 @@ TEST_F(SplineEditorTest, LeavingWithoutAChangeBringsTheObjectBack) {
   EXPECT_EQ(undo_count(), 2);
 }
 
-// The edited curve's marks: closed by its record, flat by its plane, and a
-// contour that takes an end face only when closed, flat and not crossing itself.
+// The edited curve's marks: closed by its record, flat by its plane, and
+// one chain (what a profile pick asks of a curve) when flat and not crossing
+// itself, open or closed.
 TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
   struct Case {
     std::string entry;
@@ -203,7 +205,8 @@ TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
   };
   const std::vector<Case> cases = {
       {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 close done", CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE},
-      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT},
+      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT | CURVE_SIMPLE},
+      {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 5,-5,0 done", CURVE_FLAT},
       {"#sp spline 0,0,0 10,0,0 10,10,5 0,10,0 close done", CURVE_CLOSED},
       {"#sp spline 0,0,0 10,0,0 0,10,0 10,10,0 close done", CURVE_CLOSED | CURVE_FLAT},
   };
@@ -213,8 +216,17 @@ TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
     scene_state_init();
     type({c.entry, "esurf sp move 2 11,0,0 done"});
     ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u) << c.entry;
-    const std::uint16_t marks = scene_of(OT_SPLINE)[0]->flags2 & (CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE);
+    ENT_HEADER* edited = scene_of(OT_SPLINE)[0];
+    const std::uint16_t marks = edited->flags2 & (CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE);
     EXPECT_EQ(marks, c.marks) << c.entry;
+    // A sweep's profile pick takes a flat one-chain curve, open or closed.
+    std::uint16_t flags = 0;
+    int region = 0, count = 0;
+    ENT_LIST picked{};
+    const double plane[4] = {0, 0, 1, 0};
+    const bool one_chain = (c.marks & (CURVE_FLAT | CURVE_SIMPLE)) == (CURVE_FLAT | CURVE_SIMPLE);
+    EXPECT_EQ(profile_check(&flags, &region, edited, plane, &picked, &count, 0, 1, 1, 1), one_chain ? 1 : 0)
+        << c.entry;
   }
 }
 

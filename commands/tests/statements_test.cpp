@@ -100,7 +100,7 @@ bool is_kind(const std::string& path, mode_t kind) {
   return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-TEST_F(StatementsTest, WritestrFollowsLinksAndWritesFifosWhereTheyAre) {
+TEST_F(StatementsTest, WritestrFollowsLinksAndRefusesFifos) {
   const std::string dir = folder_.str();
   std::ofstream(dir + "target.txt") << "old";
   chmod((dir + "target.txt").c_str(), 0640);
@@ -125,19 +125,23 @@ TEST_F(StatementsTest, WritestrFollowsLinksAndWritesFifosWhereTheyAre) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(read("out.txt"), "3\r\n");
   EXPECT_EQ(read("victim.txt"), "untouched");
+  // A FIFO, read or not, is refused by name and cause before it is opened:
+  // its reader gets nothing, and the macro stops there.
   char heard[32] = {};
-  EXPECT_EQ(::read(reader, heard, sizeof heard), 15);
-  EXPECT_STREQ(heard, "to the reader\r\n");
+  EXPECT_EQ(::read(reader, heard, sizeof heard), 0);
   close(reader);
-  // The FIFO nobody reads fails at once, with the file error, and the macro stops.
-  EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorNotReady, dir + "unheard"}}));
+  const std::vector<std::string> lines = shown();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(dir + "heard"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("FIFO"), std::string::npos) << lines[0];
+  EXPECT_TRUE(test_capture::reports().empty());
   EXPECT_FALSE(std::filesystem::exists(dir + "never.txt"));
   EXPECT_TRUE(is_kind(dir + "link", S_IFLNK));
   EXPECT_TRUE(is_kind(foreseen, S_IFLNK));
   for (const char* fifo : {"heard", "unheard"}) EXPECT_TRUE(is_kind(dir + fifo, S_IFIFO)) << fifo;
 }
 
-TEST_F(StatementsTest, WritestrWritesADeviceWhereItIs) {
+TEST_F(StatementsTest, WritestrRefusesADevice) {
   // Through links to the system's own devices, which every machine has.
   const std::string null_device = folder_.str() + "null", full_device = folder_.str() + "full";
   ASSERT_EQ(symlink("/dev/null", null_device.c_str()), 0);
@@ -147,8 +151,12 @@ TEST_F(StatementsTest, WritestrWritesADeviceWhereItIs) {
       "x=1\n"
       "writestr \"" + full_device + "\" \"lost\";\n"
       "x=2\n");
-  EXPECT_EQ(number("x"), 1);
-  EXPECT_EQ(test_capture::reports(), (std::vector<test_capture::Report>{{200 + plat::kErrorDiskFull, full_device}}));
+  // Refused by name before anything goes into it; the macro stops there.
+  const std::vector<std::string> lines = shown();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(null_device), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"gone\""), std::string::npos) << lines[1];  // the line it stopped at
+  EXPECT_TRUE(test_capture::reports().empty());
   for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFLNK)) << device;
   for (const char* device : {"/dev/null", "/dev/full"}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
 }

@@ -1,5 +1,6 @@
 #include "commands/views/view_picture.h"
 
+#include <cerrno>
 #include <string>
 
 #include "commands/views/view_nav.h"
@@ -97,12 +98,13 @@ int cmd_view_picture() {
   struct HiddenForPicture {
     VIEW_REC& v;
     bool on;
-    HiddenForPicture(VIEW_REC& view_rec, bool hidden) : v(view_rec), on(hidden && !(view_rec.flags & VIEW_HIDDEN)) {
-      if (on) v.flags |= VIEW_HIDDEN;
+    HiddenForPicture(VIEW_REC& view_rec, bool hidden)
+        : v(view_rec), on(hidden && !(view_rec.render_flags & VIEW_RENDER_HIDDEN_LINES)) {
+      if (on) v.render_flags |= VIEW_RENDER_HIDDEN_LINES;
     }
     ~HiddenForPicture() {
       if (!on) return;
-      v.flags &= static_cast<std::uint8_t>(~VIEW_HIDDEN);
+      v.render_flags &= static_cast<std::uint8_t>(~VIEW_RENDER_HIDDEN_LINES);
       draw_scene_rebuild();
     }
     HiddenForPicture(const HiddenForPicture&) = delete;
@@ -125,7 +127,7 @@ int cmd_view_picture() {
     return 0;
   }
   if (!write_picture(file_native_name(file.c_str()), rgb, ow, oh)) {
-    file_report(200 + static_cast<int>(plat::win_last_error()), file.c_str());
+    file_say_not_written(file.c_str(), errno);
     return 0;
   }
   return 3;

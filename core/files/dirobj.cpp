@@ -56,13 +56,11 @@ int copy_entry(const std::string& from, const std::string& to, bool link_as_link
     close(in);
     return EINVAL;
   }
-  // A device or FIFO at the target takes the copy where it is, by the
-  // platform's one writer's rules (a FIFO nobody reads fails at once).
+  // A device or FIFO at the target is no file to copy into, by the
+  // platform's one writer's rules: refused before it is opened.
   if (target_known && !S_ISREG(dst.st_mode) && !S_ISDIR(dst.st_mode)) {
     close(in);
-    const std::optional<std::string> data = plat::read_file(from);
-    if (!data) return errno;
-    return plat::write_file_atomic(to, *data) ? 0 : errno;
+    return ENODEV;
   }
   // A link naming nothing is refused: no file appears where it points.
   if (!target_known && plat::write_target_refusal(to) == ENOENT) {
@@ -221,7 +219,11 @@ int CDirObj::CopyFile(const char* source, const char* target_folder, const char*
     return FailSystem(S_ISDIR(st.st_mode) ? EISDIR : errno, from);
   if (!CreateFolder(folder.c_str())) return 0;
   const std::string to = folder + name;
-  if (const int err = copy_entry(native(from), native(to), false)) return FailSystem(err, from + " -> " + to);
+  if (const int err = copy_entry(native(from), native(to), false)) {
+    // What lies at the target and keeps the copy out is told by name and cause.
+    if (err == ENODEV) return Fail(plat::utf8_to_cp1251(plat::write_failure_text(native(to), native(to), err)));
+    return FailSystem(err, from + " -> " + to);
+  }
   return 1;
 }
 

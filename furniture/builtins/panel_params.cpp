@@ -9,6 +9,7 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/builtins/builtin_args.h"
+#include "furniture/elements/incut_shapes.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
@@ -662,8 +663,18 @@ double set_item_add(const MacArr& a) {
   std::int32_t item = 0;
   if (c.mode == 1)
     item = c.contour.points ? pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, kStoredContour, 0, &c.contour, 0, nullptr) : 0;
-  else
-    item = pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, c.mode, 8 * c.count, c.values, 0, nullptr);
+  else {
+    // The cut kind names its shape as a cut place's code does; the mode
+    // only gives the item's flags.
+    INCUT_PARAMS shape{};
+    shape.code = c.kind;
+    shape.par_count = c.count;
+    std::copy(c.values, c.values + std::min(c.count, INCUT_MAX_PARAMS), shape.par);
+    std::int32_t kind = 0;
+    double block[INCUT_MAX_PARAMS];
+    const std::int32_t size = IncutBlock(shape, &kind, block);
+    item = pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, kind, size, block, 0, nullptr);
+  }
   cnt_free_points(&c.contour);
   c.contour = CONTOUR{};
   return item > 0 ? item : -1;

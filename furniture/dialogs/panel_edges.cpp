@@ -103,20 +103,10 @@ int PanelOutlineReplace(PanelDesc* d, const std::uint8_t* block) {
 namespace panel_edges_detail {
 
 constexpr int kIncutShapeTexts[INCUT_SHAPES] = {5419, 5413, 29366, 29373, 29321};
-constexpr std::int32_t kIncutShapeCodes[INCUT_SHAPES] = {INCUT_CONTOUR_SHAPE, 500, 501, 502, 503};
 
 int incut_shape_text(int index) { return kIncutShapeTexts[std::clamp(index, 0, INCUT_SHAPES - 1)]; }
 
 }  // namespace panel_edges_detail
-
-std::int32_t IncutShapeCode(int index) { return kIncutShapeCodes[std::clamp(index, 0, INCUT_SHAPES - 1)]; }
-
-int IncutShapeIndex(std::int32_t code, std::int32_t fallback) {
-  for (std::int32_t wanted : {code, fallback})
-    for (int i = 0; i < INCUT_SHAPES; ++i)
-      if (kIncutShapeCodes[i] == wanted) return i;
-  return 0;
-}
 
 std::string IncutShapeCaption(int index) { return edge_text_field(incut_shape_text(index), 1); }
 int IncutShapeParamCount(int index) { return std::clamp(txt_res_field_int(incut_shape_text(index), 2), 0, 4); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/elements/incut_shapes.h"
 #include "furniture/panels/panel_desc.h"
 #include "ui/controls/com_controls.h"
 
@@ -50,17 +51,7 @@ int PanelOutlineReplace(PanelDesc* d, const std::uint8_t* block);
 
 // --- Incut shapes
 
-// The shape list of the incuts page, in the order of its texts (5419, 5413,
-// 29366, 29373, 29321): the contour shape, then the four shapes of the incut
-// collection. The panel description keeps the section kinds' codes (1 the
-// contour, 500..503 the others), whatever codes the language's texts give,
-// so list positions and stored codes are mapped both ways here.
-constexpr int INCUT_SHAPES = 5;
-constexpr std::int32_t INCUT_CONTOUR_SHAPE = 1;
-// The stored code of a list position (held to 0..4).
-std::int32_t IncutShapeCode(int index);
-// The list position of a stored code: that code's, else the fallback code's, else 0.
-int IncutShapeIndex(std::int32_t code, std::int32_t fallback);
+// The shape list, its codes and positions: furniture/elements/incut_shapes.h.
 // The shape's caption, how many numbers it takes (0..4) and their captions, from its text.
 std::string IncutShapeCaption(int index);
 int IncutShapeParamCount(int index);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "furniture/elements/incut_shapes.h"
 #include "furniture/panels/draft.h"
 #include "geom/kernel/mat4.h"
 
@@ -20,10 +21,7 @@ struct CONTOUR;
 struct PanelDesc;
 struct ElemDesc;
 
-constexpr int INCUT_MAX_PARAMS = 12;
 constexpr int INCUT_MAX_EDGES = 10;
-// The kind bit that turns the cut-out by pi and widens the edge snap.
-constexpr std::int32_t INCUT_TURNED = 8;
 constexpr double INCUT_SNAP = 50, INCUT_SNAP_TURNED = 300;
 // Side codes of a placement: the four sides of the outline, then free points.
 constexpr std::int32_t INCUT_FREE = 9, INCUT_FREE_OLD = -1;
@@ -32,47 +30,8 @@ constexpr std::int32_t INCUT_CONTOUR_CODE = 1;
 // The shape of the panels' slots, free items that are no cut places.
 constexpr std::int32_t INCUT_SLOT_SHAPE = 602;
 
-// The parameters of a cut place, exchanged with the incut dialogs; the
-// module's instance remembers the last add.
-struct INCUT_PARAMS {
-  std::int32_t kind = 1;  // 1 or 8 (INCUT_TURNED)
-  std::int32_t code = 0;
-  std::int32_t par_count = 0;
-  double par[INCUT_MAX_PARAMS] = {};
-  std::int32_t side_b = 1;  // side code 7
-  std::int32_t side_c = 1;  // 3
-  std::int32_t side_d = 1;  // 1
-  std::int32_t side_e = 1;  // 5
-  std::int32_t section_id = 0;
-  std::int32_t section_par = 0;
-};
+// The module's record of the last cut place added.
 extern INCUT_PARAMS incut_last;
-
-// A shape of the language library: its code, name and parameter names, and
-// the draft's generator kind that makes its outline.
-struct INCUT_SHAPE {
-  std::int32_t code = 0;
-  std::string name;
-  std::vector<std::string> params;
-  std::int32_t kind = 0;
-};
-// The four shapes in their order (texts whose field 0 is no number are left
-// out). Their outlines are the incut sections the panel sheet's incut page
-// stores for the same shapes, by their place in the list: 500 (a rectangle
-// of half length, width and corner radius), 501 (a triangle), 502 (a circle
-// of the radius) and 503 (a rectangle of length, width and corner radius).
-std::vector<INCUT_SHAPE> IncutShapes();
-// 1 when the code is one of the shapes; else 0 with the refusal that lists them.
-int IncutShapeKnown(std::int32_t code, std::string* message);
-// The generator kind of a record's shape code, and back; any other code
-// stands for itself.
-std::int32_t IncutShapeKind(std::int32_t code);
-std::int32_t IncutShapeOfKind(std::int32_t kind);
-// The numbers of the record as the draft item keeps them: the shape's
-// generator kind and its block (at least INCUT_SECTION_NUMBERS for a shape,
-// those past the record's count 0); the block's size in bytes.
-constexpr int INCUT_SECTION_NUMBERS = 4;
-std::int32_t IncutBlock(const INCUT_PARAMS& p, std::int32_t* kind, double block[INCUT_MAX_PARAMS]);
 
 // One allowed side of the outline in the plan: from a to b, with its code;
 // an arc piece also through mid.

@@ -357,6 +357,39 @@ TEST_F(PanelParamsTest, OperationsArePutTogetherAndAdded) {
   EXPECT_EQ(pan(1247, 8), "-1");  // no such item kind
 }
 
+// A parametric cut-out is made of the shape its cut kind names, as a cut
+// place of that code is; the cut mode only gives its flags.
+TEST_F(PanelParamsTest, ParametricCutsAreMadeOfTheirKind) {
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  const struct {
+    const char* mode;
+    const char* kind;
+    std::vector<std::string> values;
+    const char* flags;
+    const char* shape;  // the section kind that makes the outline
+  } cases[] = {{"0", "4", {"120", "60"}, "0", "503"},
+               {"8", "4", {"120", "60"}, "8", "503"},
+               {"8", "1", {"100", "50", "5"}, "8", "500"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> cut = {c.mode, c.kind, "0"};
+    cut.insert(cut.end(), c.values.begin(), c.values.end());
+    fill(cut);
+    ASSERT_EQ(pan(1247, 7), "1") << c.mode << " " << c.kind;
+    fill({"9", "100", "200", "0", "5"});
+    ASSERT_EQ(pan(1247, 8), "1");
+    fill({"1"});
+    const std::string item = pan(1247, 9);
+    ASSERT_GT(std::stod(item), 0) << c.mode << " " << c.kind;
+    fill({item, "0", "0", "0", "0", "0", "0", "0"});
+    EXPECT_EQ(pan(1248, 7), "0");
+    EXPECT_EQ(elements(3), item + " " + c.flags + " " + c.shape) << c.mode << " " << c.kind;
+    std::string values;
+    for (const std::string& v : c.values) values += " " + v;
+    const std::string listed = elements(5 + static_cast<int>(c.values.size()));
+    EXPECT_EQ(listed.substr(listed.size() - values.size()), values) << listed;
+  }
+}
+
 TEST_F(PanelParamsTest, ProfileGroupsInDegrees) {
   fill({"3", "4"});
   EXPECT_EQ(prof(1247, 2), "2");

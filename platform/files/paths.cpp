@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,60 +257,6 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// SIGPIPE held back while writing into a FIFO: a reader that goes away makes
-// the write fail with EPIPE instead of ending the program. A SIGPIPE the write
-// raised is taken away before the thread's mask comes back.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    pending_before_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~PipeSignalHeld() {
-    const int err = errno;
-    const timespec none{};
-    if (!pending_before_)
-      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-      }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    errno = err;
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_, old_;
-  bool pending_before_ = false;
-};
-
-// Writes into a device or FIFO where it is: opened without creating anything
-// and without waiting, so a FIFO that nobody reads fails at once (ENXIO).
-// 1 written, 0 failed (errno set), -1 when the name has become a regular file.
-int write_in_place(const std::string& path, std::string_view data) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  // Opened: from here a reader slower than the writer is waited for.
-  const int flags = fcntl(fd, F_GETFL);
-  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  {
-    const PipeSignalHeld held;
-    ok = ok && write_all(fd, data);
-  }
-  const int err = errno;
-  const bool closed = close(fd) == 0;
-  if (!ok) errno = err;
-  return ok && closed ? 1 : 0;
-}
-
 // A new file beside the path (made exclusively under a name nobody can
 // foresee, with the mode of the regular file it replaces), renamed over it.
 bool replace_by_rename(const std::string& path, std::string_view data, const struct stat* old) {
@@ -345,10 +289,11 @@ bool write_file_atomic(const std::string& path, std::string_view data, WriteTarg
     errno = ENOENT;
     return false;
   }
+  // A folder, device, FIFO or socket is no file to write: refused before
+  // anything is opened, so nothing waits and nothing goes into a device.
   if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
-    const int written = write_in_place(*end, data);
-    if (written >= 0) return written == 1;
-    if (lstat(end->c_str(), &st) != 0) st.st_mode = 0;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    return false;
   }
   return replace_by_rename(*end, data, st.st_mode != 0 ? &st : nullptr);
 }
@@ -372,7 +317,7 @@ std::string write_failure_text(const std::string& name, const std::string& path,
   if (err == ENOENT && is_link && !reached) cause = text(u8"символьная ссылка ведёт к несуществующему файлу");
   else if (err == EISDIR || (reached && S_ISDIR(end.st_mode))) cause = text(u8"под этим именем папка");
   else if (err == ENXIO || (reached && S_ISFIFO(end.st_mode)))
-    cause = text(u8"под этим именем канал (FIFO), его никто не читает");
+    cause = text(u8"под этим именем канал (FIFO), а не файл");
   else if (err == ENODEV || (reached && (S_ISCHR(end.st_mode) || S_ISBLK(end.st_mode) || S_ISSOCK(end.st_mode))))
     cause = text(u8"под этим именем устройство, а не файл");
   else if (err == ENOSPC || err == EDQUOT) cause = text(u8"нет места на диске");

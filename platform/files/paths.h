@@ -53,9 +53,8 @@ std::optional<std::string> find_data_file(const std::string& folder, std::string
 enum class WriteTarget {
   // A symbolic link is followed to the file it names; a link that names
   // nothing is refused (ENOENT), so no file appears where nobody asked for
-  // one. A device or FIFO found there is written in place: opened without
-  // creating anything and without waiting, so a FIFO that nobody reads fails
-  // at once (ENXIO).
+  // one. A folder (EISDIR), device, FIFO or socket (ENODEV) at the end is
+  // refused before anything is opened: only regular files are written.
   follow,
   // Whatever is at the name, a link too, gives way to the new file: for
   // extracting archives, where a link must not lead a write elsewhere.

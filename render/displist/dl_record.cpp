@@ -51,7 +51,8 @@ struct BoxState {
 
 // A hidden-line view gets its list from the hidden-line drawing alone.
 bool shown(int view) {
-  return (views_state.view_array[view].flags & (VIEW_DRAWN | VIEW_HIDDEN)) == VIEW_DRAWN;
+  const VIEW_REC& v = views_state.view_array[view];
+  return (v.flags & (VIEW_DRAWN | VIEW_HIDDEN)) == VIEW_DRAWN && !(v.render_flags & VIEW_RENDER_HIDDEN_LINES);
 }
 BSTREAM* view_list(int view) { return &views_state.view_array[view].display_list; }
 

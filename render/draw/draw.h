@@ -120,7 +120,7 @@ int obj_redraw_changed(ENT_HEADER* object);
 int obj_redraw_render_only(ENT_HEADER* object);
 int obj_list_redraw(ENT_LIST* list, int slot, ENT_HEADER* first, int render);
 int obj_list_redraw0(ENT_LIST* list, ENT_HEADER* first, int render);
-// The views with VIEW_HIDDEN drawn again by the hidden-line drawing (the
+// The views with VIEW_RENDER_HIDDEN_LINES drawn again by the hidden-line drawing (the
 // rebuild of the lists ends with it); 0 when one of them failed.
 int draw_hidden_views();
 int view_render_objects(ENT_LIST* list, int slot, ENT_HEADER* first, int skip_excluded);

@@ -360,7 +360,7 @@ int g_rebuilding = 0;
 int draw_hidden_views() {
   int ok = 1;
   for (VIEW_REC& v : views_state.view_array)
-    if ((v.flags & (VIEW_DRAWN | VIEW_HIDDEN)) == (VIEW_DRAWN | VIEW_HIDDEN) &&
+    if ((v.flags & (VIEW_DRAWN | VIEW_HIDDEN)) == VIEW_DRAWN && (v.render_flags & VIEW_RENDER_HIDDEN_LINES) &&
         !view_draw_hidden_lines_scene(&scene_state.scene_objects, view_hidden_line_mode(), &v))
       ok = 0;
   return ok;

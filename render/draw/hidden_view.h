@@ -1,5 +1,5 @@
 // The hidden-line drawing of a view: in place of the ordinary object drawing,
-// a view with VIEW_HIDDEN gets only the visible parts of the edges of what it
+// a view with VIEW_RENDER_HIDDEN_LINES gets only the visible parts of the edges of what it
 // shows. First every object is walked and its face sets (body pieces; lines,
 // circles and arcs as wires) go into the hidden-line pass (HlRun) in view
 // coordinates, with start and end marks around each object; then, record by

@@ -490,7 +490,10 @@ int wmf_play(const plat::UiRect* rect, plat::Surface2D* surface, const char* pat
     player.window(0, 0, ex, ey);
     player.window_fixed = true;
   }
-  surface->set_clip(rect);
+  // The window's right and bottom edges map onto the rectangle's right and
+  // bottom: the clip takes them in, so a drawing's frame is not cut away.
+  const plat::UiRect clip{rect->left, rect->top, rect->right + 1, rect->bottom + 1};
+  surface->set_clip(&clip);
   for_each_record(wmf_state.bytes, [&](const Record& r) {
     if (!wmf_record_allowed(r.function)) {
       wmf_state.skipped = true;

@@ -191,7 +191,7 @@ int view_gl_create(int view, int with_buffers) {
   }
   v.panel = panel;
   v.render_ctx = ctx;
-  v.render_flags = 0;
+  v.render_flags &= static_cast<std::uint8_t>(~(VIEW_RENDER_SAVED | VIEW_RENDER_PENDING));
   v.proj.render_state = 0;
   v.render_aux[0] = v.render_aux[1] = 0;
   if (view_panel_host.set_user_data) view_panel_host.set_user_data(panel, view + 1);
@@ -207,7 +207,7 @@ void view_gl_destroy(int view) {
   if (v.panel && view_panel_host.destroy) view_panel_host.destroy(v.panel);
   v.panel = nullptr;
   v.render_ctx = nullptr;
-  v.render_flags = 0;
+  v.render_flags &= static_cast<std::uint8_t>(~(VIEW_RENDER_SAVED | VIEW_RENDER_PENDING));
   v.proj.render_state = 0;
   v.flags &= static_cast<std::uint8_t>(~(VIEW_GL | VIEW_GL_MODE1));
 }

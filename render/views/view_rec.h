@@ -23,7 +23,7 @@ enum : std::uint8_t {
   VIEW_OPEN = 0x02,       // shown on the screen
   VIEW_EXCLUSIVE = 0x04,  // fills the Scene window; no other view draws
   VIEW_MEMBER = 0x08,     // member of the current layout
-  VIEW_HIDDEN = 0x10,
+  VIEW_HIDDEN = 0x10,     // not shown (set aside while its camera is edited)
   VIEW_GL = 0x20,         // has a render panel
   VIEW_NAV_STEP = 0x40,   // a navigation step is redrawing it
   VIEW_GL_MODE1 = 0x80,   // with VIEW_GL: OpenGL mode 1 (clear: mode 2)
@@ -32,6 +32,7 @@ enum : std::uint8_t {
 enum : std::uint8_t {
   VIEW_RENDER_SAVED = 0x01,    // buffers saved
   VIEW_RENDER_PENDING = 0x02,  // drawn into, not yet presented
+  VIEW_RENDER_HIDDEN_LINES = 0x04,  // its list comes from the hidden-line drawing
 };
 
 // box_2d[0] holds this while nothing is drawn.

@@ -1,13 +1,12 @@
 // Every command and macro built-in that writes a file the user names, run by
-// the program onto what may lie at a name: a FIFO nobody reads, a link to the
-// system's null device, a link to an existing file and a file beside which a
-// link was planted under "<name>.tmp". Whether a writer takes the device and
-// the FIFO or refuses them, what lies there stays what it was; a link leads the
+// the program onto what may lie at a name: a link to an existing file and a
+// file beside which a link was planted under "<name>.tmp". A link leads the
 // write to its file; the planted link and the file it names are left alone;
 // nothing else is left behind; and the macro goes on after each write.
 // Then what no writer may take: a link naming nothing (no file appears where it
-// points), a folder, the full device and a folder nobody may write in; each is
-// refused with a message naming the file, and stays as it was. The production
+// points), a folder, a FIFO nobody reads, links to the system's null and full
+// devices and a folder nobody may write in; each is refused with a message
+// naming the file, and stays as it was. The production
 // export's fixed names are held to the same rules.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,10 +129,7 @@ TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTempor
     const std::string r = root.str(), work = r + "work/";
     make_tree(r);
     const std::string ext = w.extension;
-    const std::string pipe = "pipe" + ext, null = "null" + ext, link = "link" + ext, target = "target" + ext,
-                      plain = "plain" + ext, planted = plain + ".tmp";
-    ASSERT_EQ(mkfifo((work + pipe).c_str(), 0600), 0);
-    ASSERT_EQ(symlink("/dev/null", (work + null).c_str()), 0);
+    const std::string link = "link" + ext, target = "target" + ext, plain = "plain" + ext, planted = plain + ".tmp";
     std::ofstream(work + target) << "old";
     ASSERT_EQ(symlink(target.c_str(), (work + link).c_str()), 0);
     std::ofstream(work + plain) << "old";
@@ -143,7 +139,7 @@ TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTempor
 
     // Each write may fail (OnError goes on at the next step); n counts the steps reached.
     std::string macro = "global n s h k b;\nn=0\n" + std::string(w.prelude) + "\n", answers;
-    for (const std::string& name : {pipe, null, link, plain}) {
+    for (const std::string& name : {link, plain}) {
       const std::string label = "after_" + name.substr(0, name.find('.'));
       macro += "OnError " + label + "\n" + filled(w.write, name) + "\n" + label + ": n=n+1\n";
       answers += filled(w.answers, work + name);
@@ -156,11 +152,8 @@ TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTempor
 
     const ordel_test::ProgramRun run = run_in(r, w.qt);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ordel_test::file_bytes(work + "done.txt"), "4\r\n") << run.output;
+    EXPECT_EQ(ordel_test::file_bytes(work + "done.txt"), "2\r\n") << run.output;
 
-    EXPECT_EQ(kind_of(work + pipe), S_IFIFO);
-    EXPECT_EQ(link_of(work + null), "/dev/null");
-    EXPECT_EQ(kind_of("/dev/null"), S_IFCHR);
     EXPECT_EQ(link_of(work + link), target);
     EXPECT_EQ(kind_of(work + target), S_IFREG);
     EXPECT_NE(ordel_test::file_bytes(work + target), "old") << "not written through the link";
@@ -168,8 +161,7 @@ TEST(FileWriters, NoWriterReplacesWhatLiesAtTheNameOrWritesThroughAPlantedTempor
     EXPECT_NE(ordel_test::file_bytes(work + plain), "old") << "not written";
     EXPECT_EQ(link_of(work + planted), "victim");
     EXPECT_EQ(ordel_test::file_bytes(work + "victim"), "untouched");
-    std::set<std::string> left{pipe,     null,      link,     target,   plain,         planted,
-                               "victim", "src.txt", "t.mac", "done.txt", "answers.txt"};
+    std::set<std::string> left{link, target, plain, planted, "victim", "src.txt", "t.mac", "done.txt", "answers.txt"};
     left.insert(w.also_left.begin(), w.also_left.end());
     for (const std::string& name : ordel_test::folder_names(work)) EXPECT_TRUE(left.count(name)) << name << " left";
   }
@@ -184,13 +176,15 @@ TEST(FileWriters, WhatNoWriterTakesIsRefusedByNameAndStaysAsItWas) {
     make_tree(r);
     const std::string ext = w.extension;
     const std::string dangling = "dangling" + ext, nowhere = "nowhere" + ext, folder = "folder" + ext,
-                      full = "full" + ext, locked = "locked/out" + ext;
+                      full = "full" + ext, pipe = "pipe" + ext, null = "null" + ext, locked = "locked/out" + ext;
     ASSERT_EQ(symlink(nowhere.c_str(), (work + dangling).c_str()), 0);
     fs::create_directory(work + folder);
     ASSERT_EQ(symlink("/dev/full", (work + full).c_str()), 0);
+    ASSERT_EQ(mkfifo((work + pipe).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", (work + null).c_str()), 0);
     fs::create_directory(work + "locked");
     std::ofstream(work + "src.txt") << "source";
-    std::vector<std::string> names = {dangling, folder, full};
+    std::vector<std::string> names = {dangling, folder, full, pipe, null};
     if (!root_user) names.push_back(locked);
 
     std::string macro = "global n s h k b;\nn=0\n" + std::string(w.prelude) + "\n", answers;
@@ -215,8 +209,12 @@ TEST(FileWriters, WhatNoWriterTakesIsRefusedByNameAndStaysAsItWas) {
     EXPECT_TRUE(fs::is_empty(work + folder));
     EXPECT_EQ(link_of(work + full), "/dev/full");
     EXPECT_EQ(kind_of("/dev/full"), S_IFCHR);
+    EXPECT_EQ(kind_of(work + pipe), S_IFIFO);
+    EXPECT_EQ(link_of(work + null), "/dev/null");
+    EXPECT_EQ(kind_of("/dev/null"), S_IFCHR);
     EXPECT_TRUE(fs::is_empty(work + "locked"));
-    std::set<std::string> left{dangling, folder, full, "locked", "src.txt", "t.mac", "done.txt", "answers.txt"};
+    std::set<std::string> left{dangling, folder, full, pipe, null, "locked", "src.txt", "t.mac", "done.txt",
+                               "answers.txt"};
     for (const std::string& name : ordel_test::folder_names(work)) EXPECT_TRUE(left.count(name)) << name << " left";
   }
 }

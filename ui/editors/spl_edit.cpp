@@ -676,12 +676,11 @@ int spl_enter_points(SPLINE* s) {
 }
 
 namespace {
-// The new curve's plane sets its flat mark; closed, flat and free of
-// self-crossings it is a contour that takes an end face.
+// The new curve's plane sets its flat mark; flat and free of self-crossings,
+// open or closed, it is one chain, as profile picks ask of a curve.
 void mark_contour(ENT_HEADER* e) {
   obj_plane_get(e, nullptr, nullptr);
-  constexpr std::uint16_t flat_closed = CURVE_FLAT | CURVE_CLOSED;
-  if ((e->flags2 & flat_closed) == flat_closed && cntr_from_curves(e, nullptr) == 1)
+  if ((e->flags2 & CURVE_FLAT) && cntr_from_curves(e, nullptr) == 1)
     e->flags2 = static_cast<std::uint16_t>(e->flags2 | CURVE_SIMPLE);
 }
 }  // namespace

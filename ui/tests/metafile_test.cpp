@@ -111,8 +111,9 @@ TEST(MetaFile, APlaceablePictureKeepsItsAspectAndAPlainOneFillsTheRectangle) {
     Covered expected;
   } cases[] = {
       {false, 200, 100, {0, 99, 0, 99}},
-      {true, 200, 100, {25, 74, 0, 99}},
-      {true, 100, 200, {0, 99, 25, 74}},
+      // The frame's far side falls on the placed rectangle's bottom (right) and is drawn.
+      {true, 200, 100, {25, 75, 0, 99}},
+      {true, 100, 200, {0, 99, 25, 75}},
       {true, 100, 100, {0, 99, 0, 99}},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,9 @@
 
 namespace {
 
+// A dot's length, in length tolerances.
+constexpr double kDotLength = 4;
+
 double dash_read_double(const std::uint8_t* p) {
   std::uint64_t bits = 0;
   for (int k = 7; k >= 0; --k) bits = (bits << 8) | p[k];
@@ -28,6 +31,10 @@ int dash_fit(DASH_WALKER* w, const std::uint8_t* record, std::int32_t length, in
     if (std::fabs(v) < geo_tolerance) v = zero_dash;
     v *= factor;
     if (!std::isfinite(v)) return 0;
+    // A zero dash with no length of its own is a dot: the shortest dash that
+    // still draws after the fitting (which shrinks by at most a half), not a
+    // reason to draw the whole path solid.
+    if (std::fabs(v) < geo_tolerance) v = kDotLength * geo_tolerance;
     w->values[i] = v;
     period += std::fabs(v);
   }

@@ -25,7 +25,8 @@ struct DASH_WALKER {
 // The line type record (length bytes): a value count n, then n doubles
 // (little-endian; positive draws, negative leaves a gap). A value below
 // geo_tolerance in magnitude takes zero_dash first; every value is then
-// multiplied by size (1 when size is not above geo_angle_tolerance). 1 with
+// multiplied by size (1 when size is not above geo_angle_tolerance); one
+// still of no length is a dot (a dash of four length tolerances). 1 with
 // the walker set up; 0 when the path is to be drawn solid: fewer than two
 // values, a record shorter than it says, a path or a value that is not
 // finite, a path too short for the pattern, or a fitted value below

@@ -81,4 +81,27 @@ TEST_F(DashWalkTest, PiecesAlongAPathAddUpToTheDrawnShare) {
   EXPECT_NEAR(total, drawn, 1e-9);
 }
 
+// A zero dash without a zero-dash setting is a dot between the dashes, not
+// a solid path: dash, dot, dash, ... each drawn.
+TEST_F(DashWalkTest, AZeroDashWithoutASettingIsADot) {
+  DASH_WALKER w{};
+  ASSERT_EQ(fit(&w, {2, -1, 0, -1}, 1, 40), 1);
+  int dashes = 0, dots = 0;
+  for (;;) {
+    D_POINT p{0, 0, 0}, q{40, 0, 0};
+    if (!dash_next_piece(&w, &p, &q)) break;
+    const double length = vec3_distance(&p, &q);
+    if (length > 1) {
+      EXPECT_NEAR(length, 2, 1e-5);
+      ++dashes;
+    } else {
+      EXPECT_LT(length, 10 * geo_tolerance);
+      ++dots;
+    }
+    ASSERT_LT(dashes + dots, 100);
+  }
+  EXPECT_EQ(dashes, 10);
+  EXPECT_EQ(dots, 10);
+}
+
 }  // namespace dash_walk_test

@@ -149,7 +149,7 @@ bool is_kind(const std::string& path, mode_t kind) {
   return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
+TEST_F(PathsTest, AtomicWriteFollowsLinksAndRefusesFifosAndFolders) {
   const std::string target = dir() + "target.txt";
   ASSERT_TRUE(plat::write_file_atomic(target, "old"));
   chmod(target.c_str(), 0600);
@@ -159,6 +159,7 @@ TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
   ASSERT_EQ(symlink("loop", (dir() + "loop").c_str()), 0);
   ASSERT_EQ(mkfifo((dir() + "heard").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((dir() + "unheard").c_str(), 0600), 0);
+  ASSERT_TRUE(plat::make_folders(dir() + "folder"));
   const int reader = open((dir() + "heard").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
 
@@ -175,22 +176,28 @@ TEST_F(PathsTest, AtomicWriteFollowsLinksAndWritesDevicesAndFifosWhereTheyAre) {
   EXPECT_FALSE(plat::write_file_atomic(dir() + "loop", "never"));
   EXPECT_EQ(errno, ELOOP);
 
-  // A FIFO is written where it is; one that nobody reads fails at once.
-  EXPECT_TRUE(plat::write_file_atomic(dir() + "heard", "to the reader"));
+  // A FIFO, read or not, and a folder are refused before anything is opened:
+  // the reader gets nothing.
+  const struct {
+    const char* name;
+    int err;
+  } refused[] = {{"heard", ENODEV}, {"unheard", ENODEV}, {"folder", EISDIR}};
+  for (const auto& c : refused) {
+    errno = 0;
+    EXPECT_FALSE(plat::write_file_atomic(dir() + c.name, "refused")) << c.name;
+    EXPECT_EQ(errno, c.err) << c.name;
+  }
   char got[32] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 13);
-  EXPECT_STREQ(got, "to the reader");
+  EXPECT_EQ(read(reader, got, sizeof got), 0);  // no writer came
   close(reader);
-  errno = 0;
-  EXPECT_FALSE(plat::write_file_atomic(dir() + "unheard", "nobody"));
-  EXPECT_EQ(errno, ENXIO);
 
   for (const char* link : {"link", "link2", "dangling"}) EXPECT_TRUE(is_kind(dir() + link, S_IFLNK)) << link;
   for (const char* fifo : {"heard", "unheard"}) EXPECT_TRUE(is_kind(dir() + fifo, S_IFIFO)) << fifo;
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-  EXPECT_EQ(names,
-            (std::set<std::string>{"target.txt", "link", "link2", "dangling", "loop", "heard", "unheard"}));
+  EXPECT_TRUE(is_kind(dir() + "folder", S_IFDIR));
+  EXPECT_EQ(names, (std::set<std::string>{"target.txt", "link", "link2", "dangling", "loop", "heard", "unheard",
+                                          "folder"}));
 
   // Replacing the name: the link gives way, its file stays as it was.
   EXPECT_TRUE(plat::write_file_atomic(dir() + "link", "instead", plat::WriteTarget::replace_name));
@@ -237,35 +244,39 @@ TEST_F(PathsTest, WriteTargetsRefusedByWhatLiesThere) {
   EXPECT_NE(plat::write_failure_text("x", dir() + "new", ENOSPC).find("нет места"), std::string::npos);
 }
 
-TEST_F(PathsTest, AtomicWriteWritesADeviceWhereItIs) {
-  const std::string null_device = ordel_test::memory_device(dir(), "null", 3);
+// A device, reached by its own name or through a link, is refused: nothing
+// goes into it and it stays what it was.
+TEST_F(PathsTest, AtomicWriteRefusesADevice) {
+  ASSERT_EQ(symlink("/dev/null", (dir() + "null").c_str()), 0);
+  std::vector<std::string> devices = {dir() + "null"};
   const std::string full_device = ordel_test::memory_device(dir(), "full", 7);
-  if (null_device.empty() || full_device.empty()) GTEST_SKIP() << "no device this user may safely write";
-  EXPECT_TRUE(plat::write_file_atomic(null_device, "gone"));
-  errno = 0;
-  EXPECT_FALSE(plat::write_file_atomic(full_device, "lost"));
-  EXPECT_EQ(errno, ENOSPC);
-  for (const std::string& device : {null_device, full_device}) EXPECT_TRUE(is_kind(device, S_IFCHR)) << device;
+  if (!full_device.empty()) devices.push_back(full_device);
+  for (const std::string& device : devices) {
+    errno = 0;
+    EXPECT_FALSE(plat::write_file_atomic(device, "lost")) << device;
+    EXPECT_EQ(errno, ENODEV) << device;
+  }
+  EXPECT_TRUE(is_kind(dir() + "null", S_IFLNK));
+  EXPECT_TRUE(is_kind("/dev/null", S_IFCHR));
+  if (!full_device.empty()) {
+    EXPECT_TRUE(is_kind(full_device, S_IFCHR));
+  }
 }
 
-// A reader that goes away while the FIFO is full: the write fails with EPIPE,
-// and the signal it raised does not end the program.
-TEST_F(PathsTest, AtomicWriteOutlivesAFifoReaderThatGoesAway) {
+// A FIFO with a reader waiting is refused at once: the reader gets nothing
+// and no SIGPIPE is raised.
+TEST_F(PathsTest, AtomicWriteRefusesAFifoWithAWaitingReader) {
   const std::string fifo = dir() + "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Read and write: the FIFO has a writer, so the reader waits for the data.
-  const int reader = open(fifo.c_str(), O_RDWR);
+  // Read and write: the FIFO has a writer, so the reader would wait for data.
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  std::thread leaving([reader] {
-    pollfd data{reader, POLLIN, 0};
-    char c;
-    if (poll(&data, 1, 10000) == 1) (void)read(reader, &c, 1);
-    close(reader);
-  });
   errno = 0;
   EXPECT_FALSE(plat::write_file_atomic(fifo, std::string(1 << 20, 'p')));
-  EXPECT_EQ(errno, EPIPE);
-  leaving.join();
+  EXPECT_EQ(errno, ENODEV);
+  char c;
+  EXPECT_EQ(read(reader, &c, 1), -1);
+  close(reader);
   sigset_t pending;
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));

@@ -178,7 +178,8 @@ class HiddenViewOracleTest : public model_test::ModelTest {
       lst_append(&scene_state.scene_objects, e);
     }
     VIEW_REC& v = views_state.view_array[0];
-    v.flags = VIEW_DRAWN | VIEW_HIDDEN;
+    v.flags = VIEW_DRAWN;
+    v.render_flags = VIEW_RENDER_HIDDEN_LINES;
     v.proj = VIEW_PROJ{};
     const VIEW_PROJ along = hl_fixture::view_along(d);
     v.proj.to_view = along.to_view;

@@ -19,6 +19,7 @@
 #include "render/displist/dl_walk.h"
 #include "render/draw/draw.h"
 #include "render/draw/view_redraws.h"
+#include "render/views/camera_store.h"
 #include "render/views/view_rec.h"
 
 namespace hidden_view_test {
@@ -61,7 +62,8 @@ class HiddenViewTest : public model_test::ModelTest {
     ModelTest::SetUp();
     views_init();
     view_ = &views_state.view_array[0];
-    view_->flags = VIEW_DRAWN | VIEW_HIDDEN;
+    view_->flags = VIEW_DRAWN;
+    view_->render_flags = VIEW_RENDER_HIDDEN_LINES;
     mat4_identity(&view_->proj.to_view);  // from above: view x, y are world x, y; z towards the viewer
     mat4_identity(&view_->proj.to_world);
     lst_init(&scene_state.scene_objects);
@@ -99,6 +101,24 @@ TEST_F(HiddenViewTest, EmptyListAnswersOneAndLeavesTheList) {
   EXPECT_EQ(view_->display_list.total, total);
   EXPECT_EQ(view_draw_hidden_lines(nullptr, 0, nullptr, 1, view_), 1);
   EXPECT_EQ(view_->display_list.total, total);
+}
+
+// A view set aside while a camera is edited is not shown: the rebuild's
+// hidden-line pass draws the hidden-line view and leaves the set-aside one.
+TEST_F(HiddenViewTest, ASetAsideViewGetsNoHiddenLineDrawing) {
+  add_line({0, 0, 0}, {10, 0, 0});
+  VIEW_REC& aside = views_state.view_array[1];
+  aside.flags = VIEW_DRAWN | VIEW_OPEN;
+  aside.proj = view_->proj;
+  const std::int32_t layout = views_state.view_layout_current;
+  views_state.view_layout_current = 2;
+  view_hide_temporary(1);
+  ASSERT_EQ(camera_store.set_aside, 1);
+  ASSERT_EQ(draw_hidden_views(), 1);
+  EXPECT_EQ(aside.display_list.total, 0);
+  EXPECT_EQ(read_list(view_->display_list).size(), 1u);
+  view_unhide_temporary();
+  views_state.view_layout_current = layout;
 }
 
 TEST_F(HiddenViewTest, BoxesLinesAndWhatTheyHide) {

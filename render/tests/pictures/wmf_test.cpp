@@ -205,6 +205,31 @@ TEST_F(Wmf, TextsTakeTheSelectedFont) {
   }
 }
 
+// A drawing's frame on the window's right and bottom edges maps onto the
+// rectangle's right and bottom: it is drawn there, and nothing past it.
+TEST_F(Wmf, LinesOnTheRightAndBottomEdgesAreDrawn) {
+  for (bool placeable : {false, true}) {
+    Meta m;
+    if (!placeable) m.rec(523, {0, 0}).rec(524, {100, 100});
+    m.rec(762, {0, 0, 0, 0x00FF, 0}).rec(301, {0});
+    m.rec(532, {0, 100}).rec(531, {100, 100});  // the right edge (y, x words)
+    m.rec(532, {100, 0}).rec(531, {100, 100});  // the bottom edge
+    const std::string p = write("edges.wmf", placeable ? m.placeable(0, 0, 100, 100) : m.plain());
+    ASSERT_EQ(wmf_open(p.c_str()), 1);
+    plat::RasterSurface s(80, 80, 0xFFFFFF);
+    const plat::UiRect rect{10, 10, 60, 60};
+    ASSERT_EQ(wmf_play(&rect, &s, p.c_str()), 1);
+    int right = 0, bottom = 0;
+    for (int k = 10; k <= 60; ++k) {
+      right += s.pixel(60, k) == 0x0000FF ? 1 : 0;
+      bottom += s.pixel(k, 60) == 0x0000FF ? 1 : 0;
+    }
+    EXPECT_EQ(right, 51) << placeable;
+    EXPECT_EQ(bottom, 51) << placeable;
+    EXPECT_EQ(count(s, 0x0000FF), 101) << placeable;  // the corner shared
+  }
+}
+
 TEST_F(Wmf, RecordsOutsideTheListAreSkippedAndTheRestDrawn) {
   int preview = 0, info = 0;
   for (bool placeable : {false, true}) {
