@@ -90,7 +90,7 @@ void work_started() {
 
 }  // namespace
 
-int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
+void ModuleInstall() {
   // The module's life reaches the units above it through these.
   module_life_seams.furn_set_handlers = &furn_set_core_handlers;
   module_life_seams.furn_work_started = &work_started;
@@ -161,7 +161,10 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
 
   mem_state.mem_debug_level = 0;
   app_state.diag_mode = 0;
+}
 
+int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
+  ModuleInstall();
   if (!app_core_init(instance, command_line, show_mode)) return 2;
   return app_run();
 }
