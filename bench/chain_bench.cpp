@@ -618,6 +618,11 @@ BENCHMARK(BM_model_db_sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
                  "BM_place_200_cabinets/real_time", "BM_insert_200_blocks/real_time", {}, 3, true}),
     bench_ratio({"the four exports of 200 cabinets / SQLite and a plain DBF writer", "BM_all_exports/real_time",
                  "BM_all_peers/real_time", {}, 3, true}),
+    // The same by processor time: on a loaded machine the wall clock also counts the waits for a core.
+    bench_ratio({"placing 200 cabinets / inserting 200 blocks, processor time", "BM_place_200_cabinets/real_time",
+                 "BM_insert_200_blocks/real_time", {}, 0, false}),
+    bench_ratio({"the four exports / SQLite and a plain DBF writer, processor time", "BM_all_exports/real_time",
+                 "BM_all_peers/real_time", {}, 0, false}),
     bench_ratio({".cut2 / SQLite, the same details", "BM_cut2/real_time", "BM_cut2_sqlite/real_time", {}, 0, true}),
     bench_ratio({"DBF FJ7 / plain DBF writer", "BM_dbf/real_time", "BM_dbf_plain/real_time", {}, 0, true}),
     bench_ratio({"cutting XML / SQLite, the same details", "BM_xml/real_time", "BM_xml_sqlite/real_time", {}, 0, true}),
