@@ -35,7 +35,6 @@
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
-#include "core/app/seams.h"
 #include "exchange/layer.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
