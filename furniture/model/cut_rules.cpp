@@ -119,10 +119,24 @@ int material_answer(const MaterialValue& v, double* number, std::string* text, i
   return 1;
 }
 
+int material_kept(MaterialAnswers& kept, double id, const char* field, double* number, std::string* text, int* kind) {
+  // A NaN key would break the map's order: asked afresh.
+  if (std::isnan(id)) return material_answer(material_read(kept.path, id, field), number, text, kind);
+  const std::pair<double, std::string> key(id, field);
+  auto at = kept.values.find(key);
+  if (at == kept.values.end()) at = kept.values.emplace(key, material_read(kept.path, id, field)).first;
+  return material_answer(at->second, number, text, kind);
+}
+
+// Within a walk of the exports the table is looked at once: nothing writes it meanwhile.
+int g_walks = 0;
+bool g_walk_checked = false;
+
 }  // namespace
 
 int MaterialTableLookup(double id, const char* field, double* number, std::string* text, int* kind) {
   static MaterialAnswers kept;
+  if (g_walks > 0 && g_walk_checked && !kept.path.empty()) return material_kept(kept, id, field, number, text, kind);
   // A relative text is resolved against the program folder.
   const std::string catalogue =
       (catmem_catalogue ? catmem_catalogue->text3 : std::string()) + '\n' + plat::program_folder();
@@ -137,12 +151,8 @@ int MaterialTableLookup(double id, const char* field, double* number, std::strin
       return 0;
     }
   }
-  // A NaN key would break the map's order: asked afresh.
-  if (std::isnan(id)) return material_answer(material_read(kept.path, id, field), number, text, kind);
-  const std::pair<double, std::string> key(id, field);
-  auto at = kept.values.find(key);
-  if (at == kept.values.end()) at = kept.values.emplace(key, material_read(kept.path, id, field)).first;
-  return material_answer(at->second, number, text, kind);
+  g_walk_checked = g_walks > 0;
+  return material_kept(kept, id, field, number, text, kind);
 }
 
 int CuttingUnitStep(const ENT_HEADER* object, int depth) {
@@ -272,6 +282,12 @@ bool FurnWalkObjects(ENT_HEADER* first, int slot, const std::function<void(ENT_H
 
 bool CuttingWalkScene(const std::function<void(ENT_HEADER*)>& top,
                       const std::function<bool(ENT_HEADER*, int)>& visit) {
+  struct Walk {
+    Walk() { ++g_walks; }
+    ~Walk() {
+      if (--g_walks == 0) g_walk_checked = false;
+    }
+  } const walk;
   return FurnWalkObjects(scene_state.scene_objects.first, 0, top,
                          [&](ENT_HEADER* object, int depth) { return visit(object, depth) ? 1 : 0; });
 }
