@@ -85,13 +85,24 @@ bool bench_ratio(BenchRatio ratio) {
   return true;
 }
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+int bench_init(int* argc, char** argv) {
+  benchmark::Initialize(argc, argv);
+  return benchmark::ReportUnrecognizedArguments(*argc, argv) ? 1 : 0;
+}
+
+void bench_run_all() {
   BestTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
   for (const BenchRatio& r : ratios()) print(reporter, r);
+  std::fflush(stdout);
+}
+
+#ifndef BENCH_OWN_MAIN
+int main(int argc, char** argv) {
+  if (bench_init(&argc, argv)) return 1;
+  bench_run_all();
   return 0;
 }
+#endif

@@ -27,3 +27,10 @@ bool bench_ratio(BenchRatio ratio);
 // anything: when `same` is false the program names what differed and stops.
 void bench_require(bool same, const std::string& what);
 [[noreturn]] void bench_differ(const std::string& what);
+
+// For a program that runs its benchmarks from inside a host of its own
+// (compiled with BENCH_OWN_MAIN, so the shared main is left out): the
+// arguments read first (1 for an unknown one), then every benchmark run and
+// the ratios printed.
+int bench_init(int* argc, char** argv);
+void bench_run_all();

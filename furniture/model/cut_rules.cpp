@@ -1,8 +1,13 @@
 #include "furniture/model/cut_rules.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/records/rcd.h"
@@ -59,36 +64,95 @@ std::string CuttingCatalogueText(int n) {
   return plat::utf8_to_cp1251(catmem_native_path(n == 3 ? catmem_catalogue->text3 : catmem_catalogue->text13));
 }
 
-int MaterialTableLookup(double id, const char* field, double* number, std::string* text, int* kind) {
-  const std::string path = materials_table();
-  if (path.empty()) return 0;
+namespace {
+
+struct MaterialValue {
+  int found = 0;
+  double number = 0;
+  std::string text;
+  int kind = 0;
+};
+
+// The materials table's answers, kept while the catalogue names the same table
+// and its file stays the same (device, inode, size, modification time): an
+// export asks it several fields of every detail and edge, and each fresh answer
+// resolves the path and opens the table.
+struct MaterialAnswers {
+  std::string catalogue;  // the catalogue's own text the path came from, and the program folder
+  std::string path;
+  struct stat file {};
+  std::map<std::pair<double, std::string>, MaterialValue> values;
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+MaterialValue material_read(const std::string& path, double id, const char* field) {
+  MaterialValue out;
   RCD h{};
   if (!rcd_open_keyed(&h, nullptr, path.c_str(), "COD", &id, 1, 1)) {
     rcd_close(&h);
-    return 0;
+    return out;
   }
-  int found = 0;
   std::int16_t n = 0;
   RCD_FIELD info{};
   if (rcd_count(&h) > 0 && rcd_first(&h) && rcd_field_index(&h, field, &n) && rcd_field_info(&h, n, &info)) {
     if (info.type == 'C' || info.type == 'c') {
       std::vector<char> value(static_cast<std::size_t>(info.width) + 2, '\0');
-      if (rcd_get(&h, n, value.data(), static_cast<int>(value.size()))) {
-        if (text) *text = value.data();
-        if (kind) *kind = kFieldText;
-        found = 1;
-      }
+      if (rcd_get(&h, n, value.data(), static_cast<int>(value.size()))) out = {1, 0, value.data(), kFieldText};
     } else {
       double v = 0;
-      if (rcd_get(&h, n, &v, sizeof v)) {
-        if (number) *number = v;
-        if (kind) *kind = kFieldNumber;
-        found = 1;
-      }
+      if (rcd_get(&h, n, &v, sizeof v)) out = {1, v, std::string(), kFieldNumber};
     }
   }
   rcd_close(&h);
-  return found;
+  return out;
+}
+
+int material_answer(const MaterialValue& v, double* number, std::string* text, int* kind) {
+  if (!v.found) return 0;
+  if (v.kind == kFieldText && text) *text = v.text;
+  if (v.kind == kFieldNumber && number) *number = v.number;
+  if (kind) *kind = v.kind;
+  return 1;
+}
+
+int material_kept(MaterialAnswers& kept, double id, const char* field, double* number, std::string* text, int* kind) {
+  // A NaN key would break the map's order: asked afresh.
+  if (std::isnan(id)) return material_answer(material_read(kept.path, id, field), number, text, kind);
+  const std::pair<double, std::string> key(id, field);
+  auto at = kept.values.find(key);
+  if (at == kept.values.end()) at = kept.values.emplace(key, material_read(kept.path, id, field)).first;
+  return material_answer(at->second, number, text, kind);
+}
+
+// Within a walk of the exports the table is looked at once: nothing writes it meanwhile.
+int g_walks = 0;
+bool g_walk_checked = false;
+
+}  // namespace
+
+int MaterialTableLookup(double id, const char* field, double* number, std::string* text, int* kind) {
+  static MaterialAnswers kept;
+  if (g_walks > 0 && g_walk_checked && !kept.path.empty()) return material_kept(kept, id, field, number, text, kind);
+  // A relative text is resolved against the program folder.
+  const std::string catalogue =
+      (catmem_catalogue ? catmem_catalogue->text3 : std::string()) + '\n' + plat::program_folder();
+  struct stat now {};
+  const bool fresh = kept.path.empty() || catalogue != kept.catalogue ||
+                     stat(plat::cp1251_to_utf8(kept.path).c_str(), &now) != 0 || !same_file(now, kept.file);
+  if (fresh) {
+    kept = MaterialAnswers{catalogue, materials_table(), {}, {}};
+    if (kept.path.empty()) return 0;
+    if (stat(plat::cp1251_to_utf8(kept.path).c_str(), &kept.file) != 0) {
+      kept.path.clear();
+      return 0;
+    }
+  }
+  g_walk_checked = g_walks > 0;
+  return material_kept(kept, id, field, number, text, kind);
 }
 
 int CuttingUnitStep(const ENT_HEADER* object, int depth) {
@@ -218,6 +282,12 @@ bool FurnWalkObjects(ENT_HEADER* first, int slot, const std::function<void(ENT_H
 
 bool CuttingWalkScene(const std::function<void(ENT_HEADER*)>& top,
                       const std::function<bool(ENT_HEADER*, int)>& visit) {
+  struct Walk {
+    Walk() { ++g_walks; }
+    ~Walk() {
+      if (--g_walks == 0) g_walk_checked = false;
+    }
+  } const walk;
   return FurnWalkObjects(scene_state.scene_objects.first, 0, top,
                          [&](ENT_HEADER* object, int depth) { return visit(object, depth) ? 1 : 0; });
 }

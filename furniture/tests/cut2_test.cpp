@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,23 @@ TEST_F(Cut2FileTest, SharedRules) {
   EXPECT_EQ(CuttingEdgeText(999, nested, &text, &thickness), 0);
   CuttingOrderSet("123456789012");
   EXPECT_STREQ(CuttingOrderText, "123456789");
+}
+
+// The table's answers are kept between look-ups; a table written anew, or
+// gone, is what the next look-up reads.
+TEST_F(Cut2FileTest, TheMaterialsTableIsReadAgainWhenItChanges) {
+  std::string text;
+  double n1 = 0;
+  ASSERT_EQ(MaterialTableLookup(200, "S1", nullptr, &text, nullptr), 1);
+  EXPECT_EQ(text, "E2");
+  write_table({{200, 3, "E3", "7,Edge three"}, {201, 0.4, "E04", "8,Edge thin"}});
+  ASSERT_EQ(MaterialTableLookup(200, "S1", nullptr, &text, nullptr), 1);
+  EXPECT_EQ(text, "E3");
+  ASSERT_EQ(MaterialTableLookup(200, "N1", &n1, nullptr, nullptr), 1);
+  EXPECT_EQ(n1, 3);
+  EXPECT_EQ(MaterialTableLookup(100, "S1", nullptr, &text, nullptr), 0);
+  std::remove((folder_.str() + "demo.PTM").c_str());
+  EXPECT_EQ(MaterialTableLookup(200, "S1", nullptr, &text, nullptr), 0);
 }
 
 }  // namespace cut2_file_test
