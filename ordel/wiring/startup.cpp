@@ -99,19 +99,36 @@ std::optional<Watch> g_after_install;
 bool g_list_empty = false;
 bool g_qt_ui = false;
 
+void print_empty_slots_and_end() {
+  for (const std::string& line : empty_slots()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  // Only the list was asked for: no command loop, no shutdown.
+  std::_Exit(0);
+}
+
 // The module's entry: the core's start, then the check that it assigned no
 // slot the install order had filled, then the command loop.
 int run_module(void* instance, void* previous_instance, const char* command_line, int show_mode) {
   if (!ModuleStart(instance, previous_instance, command_line, show_mode)) return 2;
-  if (g_after_install) refuse_reassigned(*g_after_install, "the core's start-up");
-  journal_reassigned();
-  if (g_list_empty) {
-    for (const std::string& line : empty_slots()) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    // Only the list was asked for: no command loop, no shutdown.
-    std::_Exit(0);
+  if (g_after_install) {
+    refuse_reassigned(*g_after_install, "the core's start-up");
+    g_after_install->retake();
   }
-  return app_run();
+  journal_reassigned();
+  const int code = app_run();
+  // Work never started (the start was refused): the list as it stands.
+  if (g_list_empty) print_empty_slots_and_end();
+  return code;
+}
+
+// The start of work gives the commands their handlers and the save its
+// slots (the command index exists only then): the empty slots are those
+// left once it has run.
+void work_started() {
+  furniture_work_started();
+  if (g_after_install) refuse_reassigned(*g_after_install, "the start of work");
+  journal_reassigned();
+  if (g_list_empty) print_empty_slots_and_end();
 }
 
 void install_qt() {
@@ -154,7 +171,7 @@ constexpr Step steps[] = {
       // The module's life reaches the units above it through these.
       {"module_life_seams", [] {
          module_life_seams.furn_set_handlers = &furn_set_core_handlers;
-         module_life_seams.furn_work_started = &furniture_work_started;
+         module_life_seams.furn_work_started = &work_started;
          module_life_seams.furn_elements_release = &furniture_release_elements;
          module_life_seams.furn_plinth_release = &ReleaseCurrentPlinth;
        }},
