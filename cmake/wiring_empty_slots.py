@@ -14,6 +14,7 @@ is made from the kept list.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -39,8 +40,9 @@ def program_list(program):
         sys.exit(f"{program} --empty-slots ended with {run.returncode}:\n{run.stderr}")
     slots = []
     for line in run.stdout.splitlines():
+        # The program's own lines (the title at the start of work) are no slots.
         parts = line.split(None, 2)
-        if len(parts) >= 2:
+        if len(parts) >= 2 and re.fullmatch(r"[A-Za-z_]\w*", parts[0]) and re.fullmatch(r"[A-Za-z_][\w.]*", parts[1]):
             slots.append((parts[0], parts[1]))
     return slots
 

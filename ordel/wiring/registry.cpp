@@ -50,7 +50,10 @@ std::vector<const Slot*> Watch::reassigned() const {
 
 // The macro layer sends messages to the terminal and the journal until a
 // command window exists to take them (headless at once, on Qt when its window opens).
-const Handover handovers[] = {{"msg_seams", "msg_window_add_line"}, {nullptr, nullptr}};
+const Handover handovers[] = {{"msg_seams", "msg_window_add_line"},
+                              // The snap modes' stand-in answers until a configuration loads the modes.
+                              {"osnap_seams", "mode_list"},
+                              {nullptr, nullptr}};
 
 namespace {
 
