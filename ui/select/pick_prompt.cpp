@@ -1,7 +1,6 @@
 #include "ui/select/pick_prompt.h"
 
 #include <cstring>
-#include <optional>
 
 #include "core/app/seam_override.h"
 #include "core/msg/msg.h"
@@ -348,8 +347,7 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
     return REQ_RETRY;
   }
   // Another request than the process-wide one resolves for this pick only.
-  std::optional<SeamOverride<SEL_REQ>> lent;
-  if (filter && filter != &sel_req) lent.emplace(sel_req, *filter);
+  const SeamOverride<SEL_REQ> lent(sel_req, filter ? *filter : sel_req);
   int type = -1, result;
   if (r == REQ_POINT && !pick_answer_pixel(&sel_state.sel_pick_at[0], &sel_state.sel_pick_at[1])) {
     result = PICK_NOTHING;
@@ -380,7 +378,6 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
       result = REQ_RETRY;
     }
   }
-  lent.reset();
   return result;
 }
 
