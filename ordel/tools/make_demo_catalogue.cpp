@@ -235,12 +235,14 @@ bool write_report(const std::filesystem::path& source, const std::string& root) 
 }
 
 // One detail of a demo cabinet: a group holding its box body, with the
-// attributes of a sheet detail (sizes length, width, thickness).
+// attributes of a sheet detail (sizes length, width, thickness), its
+// detail group and sheet as the catalogue's panels have them, so that the
+// cutting exports list it.
 struct DemoDetail {
   const char* name;
   D_POINT corner, size;  // of the box in the cabinet's frame
   double length, width, thickness;
-  int group;
+  int group, price;
 };
 
 // The module's attribute definitions in the scene being made.
@@ -273,6 +275,7 @@ bool demo_detail(ENT_HEADER* cabinet, const DemoDetail& d) {
   body->owner = g;
   // The tool is built with the module's code page: its literals are Windows-1251 already.
   return elem_attr_set_text(g, "UnitCode", "20") && elem_attr_set_number(g, "GroupID", d.group) &&
+         elem_attr_set_number(g, "PriceID", d.price) &&
          elem_attr_set_text(g, "ElemName", d.name) && elem_attr_set_text(g, "FurnType", "010100") &&
          elem_attr_set_number(g, "XUnit", d.length) && elem_attr_set_number(g, "YUnit", d.width) &&
          elem_attr_set_number(g, "ZUnit", d.thickness);
@@ -285,15 +288,20 @@ bool demo_cabinet(double w, double d, double h, int doors, const std::string& ar
   ENT_HEADER* cabinet = demo_group(nullptr);
   if (!cabinet) return false;
   constexpr double kCarcass = 18, kShelf = 16, kBack = 4, kGap = 2;
+  // The catalogue's detail groups and the demo material table's sheets.
+  constexpr int kCarcassGroup = 17, kBackGroup = 31, kFrontGroup = 36;
+  constexpr int kCarcassSheet = 101, kShelfSheet = 102, kBackSheet = 103, kFrontSheet = 104;
   const double inner = w - 2 * kCarcass, depth = d - kBack;
   std::vector<DemoDetail> details = {
-      {"Боковина левая", {0, 0, 0}, {kCarcass, d, h}, h, d, kCarcass, 1},
-      {"Боковина правая", {w - kCarcass, 0, 0}, {kCarcass, d, h}, h, d, kCarcass, 1},
-      {"Дно", {kCarcass, 0, 0}, {inner, depth, kCarcass}, inner, depth, kCarcass, 1},
-      {"Крышка", {kCarcass, 0, h - kCarcass}, {inner, depth, kCarcass}, inner, depth, kCarcass, 1},
-      {"Полка", {kCarcass, 20, h / 2}, {inner, depth - 20, kShelf}, inner, depth - 20, kShelf, 2},
+      {"Боковина левая", {0, 0, 0}, {kCarcass, d, h}, h, d, kCarcass, kCarcassGroup, kCarcassSheet},
+      {"Боковина правая", {w - kCarcass, 0, 0}, {kCarcass, d, h}, h, d, kCarcass, kCarcassGroup, kCarcassSheet},
+      {"Дно", {kCarcass, 0, 0}, {inner, depth, kCarcass}, inner, depth, kCarcass, kCarcassGroup, kCarcassSheet},
+      {"Крышка", {kCarcass, 0, h - kCarcass}, {inner, depth, kCarcass}, inner, depth, kCarcass, kCarcassGroup,
+       kCarcassSheet},
+      {"Полка", {kCarcass, 20, h / 2}, {inner, depth - 20, kShelf}, inner, depth - 20, kShelf, kCarcassGroup,
+       kShelfSheet},
       {"Задняя стенка", {kCarcass, depth, kCarcass}, {inner, kBack, h - 2 * kCarcass}, h - 2 * kCarcass, inner,
-       kBack, 3},
+       kBack, kBackGroup, kBackSheet},
   };
   const double door = (w - kGap * (doors + 1)) / doors;
   for (int i = 0; i < doors; ++i)
@@ -303,7 +311,8 @@ bool demo_cabinet(double w, double d, double h, int doors, const std::string& ar
                        h - 2 * kGap,
                        door,
                        kCarcass,
-                       4});
+                       kFrontGroup,
+                       kFrontSheet});
   for (const DemoDetail& detail : details)
     if (!demo_detail(cabinet, detail)) return false;
   const std::string a = plat::utf8_to_cp1251(article), t = plat::utf8_to_cp1251(title);
