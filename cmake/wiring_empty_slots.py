@@ -59,17 +59,21 @@ def read_kept(path):
 
 
 def readme_section(kept):
-    """One line a reason, then a table and its slots a line."""
-    by_reason = {}
+    """One heading a kind of reason ("owner not built: what is missing" is
+    the kind "owner not built"), then a line a table and its slots, with the
+    rest of the reason after them."""
+    by_kind = {}
     for (table, slot), reason in kept.items():
-        by_reason.setdefault(reason, {}).setdefault(table, []).append(slot)
+        kind, _, detail = reason.partition(": ")
+        by_kind.setdefault(kind, {}).setdefault((detail, table), []).append(slot)
     lines = [BEGIN, ""]
-    for reason in sorted(by_reason, key=lambda r: (-sum(len(v) for v in by_reason[r].values()), r)):
-        tables = by_reason[reason]
-        lines.append(f"{reason[0].upper() + reason[1:]} ({sum(len(v) for v in tables.values())}):")
+    for kind in sorted(by_kind, key=lambda k: (-sum(len(v) for v in by_kind[k].values()), k)):
+        groups = by_kind[kind]
+        lines.append(f"{kind[0].upper() + kind[1:]} ({sum(len(v) for v in groups.values())}):")
         lines.append("")
-        for table in sorted(tables):
-            lines.append(f"- `{table}`: " + ", ".join(f"`{s}`" for s in tables[table]))
+        for (detail, table) in sorted(groups, key=lambda g: (g[1], g[0])):
+            slots = ", ".join(f"`{s}`" for s in groups[(detail, table)])
+            lines.append(f"- `{table}`: {slots}" + (f": {detail}" if detail else ""))
         lines.append("")
     lines.append(END)
     return "\n".join(lines)

@@ -8,6 +8,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "frame/bars/status_bar.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/scene_state.h"
 #include "macro/cmdloop.h"
@@ -351,7 +352,8 @@ int run_command() {
   if (run.touched) {
     title_mark_modified(1);
     if (run.redraw) view_redraw_all(nullptr);
-    if (layers_seams.status_layer_redraw) layers_seams.status_layer_redraw();
+    // The status bar shows the current layer.
+    status_items_redraw();
     return 3;
   }
   return answer;

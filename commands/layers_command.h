@@ -18,13 +18,11 @@ constexpr std::int32_t CMD_LAYERS = 1075;
 constexpr int LAYERS_LIST_LINE_MAX = 179;
 
 // What the command asks of parts above it. Empty: the Enter answer shows
-// message 5367 and the command answers 2; the status bar is not redrawn.
+// message 5367 and the command answers 2.
 struct LAYERS_SEAMS {
   // The layers dialog (its in-use flags refreshed first): 1 when it changed
   // the table, 0 when not, -1 when it could not run.
   int (*layers_dialog)();
-  // The status bar's cell of the current layer drawn again.
-  void (*status_layer_redraw)();
 };
 extern LAYERS_SEAMS layers_seams;
 

@@ -14,6 +14,7 @@
 #include "core/text/resfield.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/scene_state.h"
+#include "input/point_state.h"
 #include "dabrix/CADORecordset.h"
 #include "macro/adb_wrappers.h"
 #include "macro/builtins.h"
@@ -233,10 +234,24 @@ struct SNAP_ENTRY {
 BARR g_snap_stack{};
 bool g_snap_ready = false;
 
+// The point prompts' default switches: relative, ortho, polar.
+void switches_get(std::uint8_t out[3]) {
+  const INP_POINT_STATE& p = inp_point_state;
+  out[0] = static_cast<std::uint8_t>(p.relative_default);
+  out[1] = static_cast<std::uint8_t>(p.ortho_default);
+  out[2] = static_cast<std::uint8_t>(p.polar_default);
+}
+
+void switches_set(const std::uint8_t in[3]) {
+  inp_point_state.relative_default = in[0];
+  inp_point_state.ortho_default = in[1];
+  inp_point_state.polar_default = in[2];
+}
+
 SNAP_ENTRY snap_read() {
   const DRAWING_STATE_ACCESS& s = drawing_state_access;
   SNAP_ENTRY e{};
-  if (s.input_switches_get) s.input_switches_get(e.switches);
+  switches_get(e.switches);
   if (s.snap_mode_get) e.snap_mode = s.snap_mode_get();
   if (s.display_get) e.display = s.display_get();
   if (s.style_get) e.style = s.style_get();
@@ -253,7 +268,7 @@ void snap_write(const SNAP_ENTRY& e) {
   const DRAWING_STATE_ACCESS& s = drawing_state_access;
   // The UCS first: the last point's copy follows it.
   if (s.ucs_set) s.ucs_set(e.ucs);
-  if (s.input_switches_set) s.input_switches_set(e.switches);
+  switches_set(e.switches);
   if (s.snap_mode_set) s.snap_mode_set(e.snap_mode);
   if (s.display_set) s.display_set(e.display);
   if (s.style_set) s.style_set(e.style);
@@ -273,7 +288,7 @@ MAC_REF get_snap() {
   if (!barr_append(&g_snap_stack, &e)) return fail(MAC_ERR_NO_MEMORY, "GetSnap");
   const DRAWING_STATE_ACCESS& s = drawing_state_access;
   const std::uint8_t cleared[3] = {0, 0, 0};
-  if (s.input_switches_set) s.input_switches_set(cleared);
+  switches_set(cleared);
   if (s.snap_mode_set) s.snap_mode_set(kNoSnap);
   return mac_number_result(g_snap_stack.count);
 }

@@ -75,8 +75,6 @@ int photo_render_picture() {
   if (len > 0) dir = {dir.x / len, dir.y / len, dir.z / len};
   ray_scene_lights(&r, &view.eye, &dir);
   view_render_state_copy(&r, &view);
-  virey_seams.settings_dialog = &photo_settings_dialog;
-  virey_seams.jpeg_quality = &photo_jpeg_quality;
   view_render_dialog(&r);
   ray_last_report = "";
   view_render_image_free(&r);
@@ -97,4 +95,6 @@ void current_view_size(int* w, int* h) {
 void photo_render_install() {
   mat_seams.render_picture = &photo_render_picture;
   virey_seams.view_size = &current_view_size;
+  virey_seams.settings_dialog = &photo_settings_dialog;
+  virey_seams.jpeg_quality = &photo_jpeg_quality;
 }

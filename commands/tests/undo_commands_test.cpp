@@ -6,9 +6,13 @@
 #include "commands/service.h"
 #include "frame/menus/menuid_tables.h"
 #include "geom/model/o_seams.h"
+#include "input/cursor_filter.h"
+#include "input/point_state.h"
 #include "macro/obj_refs.h"
 #include "macro/value.h"
+#include "render/views/view_rec.h"
 #include "scene/blocks/selection.h"
+#include "ui/prompts/point_prompt.h"
 #include "macro/tests/macro_scene_env.h"
 
 namespace {
@@ -62,6 +66,36 @@ TEST_F(UndoCommandsTest, UndoAndRedoTakeBackAndRepeatStepsAndUndoEmptiesTheSelec
   type({"undo 4"});
   EXPECT_EQ(undo_count(), 0);
   EXPECT_EQ(shown().back(), said(13126));
+}
+
+// The point prompts' last point is the one a step keeps: undo puts back the
+// point from before the step, redo the one the undo found.
+TEST_F(UndoCommandsTest, UndoAndRedoPutBackTheInputsLastPoint) {
+  const MACRO_SEAMS saved_macro = macro_seams;
+  const POINT_PROMPT_SEAMS saved_prompt = point_prompt_seams;
+  const CURSOR_DISPLAY saved_cursor = cursor_display;
+  const INP_POINT_STATE saved_points = inp_point_state;
+  VIEW_REC view{};
+  VIEW_REC* const saved_view = views_state.view_current;
+  views_state.view_current = &view;
+  point_prompts_install();
+  undo_set_limit(10);
+  const D_POINT before{1, 2, 3}, after{7, 8, 9}, elsewhere{4, 5, 6};
+  inp_set_last_point(&before);
+  step_adding_line(kLine, 0);
+  inp_set_last_point(&after);
+  type({"undo 1"});
+  EXPECT_EQ(inp_point_state.last_point.x, before.x);
+  EXPECT_EQ(inp_point_state.last_point.z, before.z);
+  inp_set_last_point(&elsewhere);
+  type({"redo 1"});
+  EXPECT_EQ(inp_point_state.last_point.x, after.x);
+  shown();
+  views_state.view_current = saved_view;
+  inp_point_state = saved_points;
+  cursor_display = saved_cursor;
+  point_prompt_seams = saved_prompt;
+  macro_seams = saved_macro;
 }
 
 // The menu's undo and redo items (2037, 2038) follow the journal.

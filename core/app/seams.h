@@ -138,13 +138,11 @@ struct MODULE_DEFAULTS_SERVICES {
 };
 extern MODULE_DEFAULTS_SERVICES module_defaults_services;
 
-// The drawing state that macros push and pop (GetSnap, ReSnap). Each piece is
+// The drawing state that macros push and pop (GetSnap, ReSnap) beyond the
+// point prompts' switches, which the macros reach themselves. Each piece is
 // read and written through its owner's pair; while an owner is not there its
 // pair stays empty: the piece is saved as 0 and restored as nothing.
 struct DRAWING_STATE_ACCESS {
-  // The three default switches of the point prompts: relative, ortho, polar.
-  void (*input_switches_get)(std::uint8_t out[3]);
-  void (*input_switches_set)(const std::uint8_t in[3]);
   std::int32_t (*snap_mode_get)();  // the object-snap mode id
   void (*snap_mode_set)(std::int32_t mode);
   std::int32_t (*display_get)();  // one 32-bit display setting of the views

@@ -10,6 +10,7 @@
 #include "macro/adb_wrappers.h"
 #include "macro/handles.h"
 #include "geom/model/scene_state.h"
+#include "input/point_state.h"
 #include "macro/number_builtins.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/types/variant.h"
@@ -25,10 +26,12 @@ class NumberBuiltinsTest : public MacroTest {
   void SetUp() override {
     MacroTest::SetUp();
     mac_number_builtins_install();
+    saved_points_ = inp_point_state;
   }
   void TearDown() override {
     mac_number_builtins_shutdown();
     drawing_state_access = {};
+    inp_point_state = saved_points_;  // GetSnap clears the point prompts' switches
     app_seams.body_pair_relation = nullptr;
     MacroTest::TearDown();
   }
@@ -40,6 +43,8 @@ class NumberBuiltinsTest : public MacroTest {
                            "w[1,1]=1", "w[1,2]=2", "w[1,3]=3", "w[2,1]=4", "w[2,2]=5", "w[2,3]=6"};
     for (const char* f : fills) ASSERT_NE(value_text(f).rfind("<error", 0), 0u) << f;
   }
+
+  INP_POINT_STATE saved_points_{};
 };
 
 TEST_F(NumberBuiltinsTest, NumbersAndTexts) {
@@ -124,30 +129,29 @@ TEST_F(NumberBuiltinsTest, SplitByDelimiterWithAndWithoutEmptyParts) {
   EXPECT_EQ(value_text("q[2]"), "2x");
 }
 
-// Stand-in owners of the drawing state.
-std::uint8_t g_switches[3];
+// Stand-in owners of the drawing state; the point prompts' switches are the
+// input's own.
 std::int32_t g_snap_mode;
 std::int16_t g_style;
 double g_ucs[9];
 
 TEST_F(NumberBuiltinsTest, ReSnapPutsBackWhatGetSnapSavedAndCleared) {
-  drawing_state_access.input_switches_get = [](std::uint8_t out[3]) { std::memcpy(out, g_switches, 3); };
-  drawing_state_access.input_switches_set = [](const std::uint8_t in[3]) { std::memcpy(g_switches, in, 3); };
   drawing_state_access.snap_mode_get = [] { return g_snap_mode; };
   drawing_state_access.snap_mode_set = [](std::int32_t m) { g_snap_mode = m; };
   drawing_state_access.style_get = [] { return g_style; };
   drawing_state_access.style_set = [](std::int16_t s) { g_style = s; };
   drawing_state_access.ucs_get = [](double p[9]) { std::memcpy(p, g_ucs, sizeof g_ucs); };
   drawing_state_access.ucs_set = [](const double p[9]) { std::memcpy(g_ucs, p, sizeof g_ucs); };
-  const std::uint8_t on[3] = {1, 1, 0};
-  std::memcpy(g_switches, on, 3);
+  inp_point_state.relative_default = 1;
+  inp_point_state.ortho_default = 1;
+  inp_point_state.polar_default = 0;
   g_snap_mode = 17051;
   g_style = 4;
   g_ucs[0] = 10;
   scene_state.ent_defaults.colour = 3;
 
   EXPECT_EQ(value_text("GetSnap()"), "1");
-  EXPECT_EQ(g_switches[0] + g_switches[1] + g_switches[2], 0);
+  EXPECT_EQ(inp_point_state.relative_default + inp_point_state.ortho_default + inp_point_state.polar_default, 0);
   EXPECT_EQ(g_snap_mode, 17058);
   // Changes after the save, then a second level.
   g_style = 9;
@@ -156,7 +160,9 @@ TEST_F(NumberBuiltinsTest, ReSnapPutsBackWhatGetSnapSavedAndCleared) {
   EXPECT_EQ(value_text("GetSnap()"), "2");
   // Two levels up: the first entry comes back and both go.
   EXPECT_EQ(value_text("ReSnap(2)"), "0");
-  EXPECT_EQ(std::memcmp(g_switches, on, 3), 0);
+  EXPECT_EQ(inp_point_state.relative_default, 1);
+  EXPECT_EQ(inp_point_state.ortho_default, 1);
+  EXPECT_EQ(inp_point_state.polar_default, 0);
   EXPECT_EQ(g_snap_mode, 17051);
   EXPECT_EQ(g_style, 4);
   EXPECT_EQ(g_ucs[0], 10);

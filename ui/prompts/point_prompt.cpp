@@ -18,6 +18,7 @@
 #include "macro/obj_refs.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "scene/undo/undo.h"
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/prompts/rubber_draw.h"
 #include "ui/prompts/snap_modes.h"
@@ -620,4 +621,13 @@ void point_prompts_install() {
   point_prompt_seams.menu_check = &keyword_set_checked;
   if (!cursor_display.show_numbers) cursor_display.show_numbers = show_numbers;
   if (!cursor_display.install_prompt) cursor_display.install_prompt = install_prompt;
+  // The cursor follows the grid and the rounding steps of the snap settings.
+  cursor_display.snap_to_grid = [](const D_POINT* p, D_POINT* out) { snap_point_to_grid(p, out); };
+  cursor_display.round_value = [](double value, int index) {
+    snap_round_value(index, &value);
+    return value;
+  };
+  // A step keeps the input's last point; undoing or redoing it puts that back.
+  undo_neighbours.last_point_get = [](D_POINT* p) { *p = inp_point_state.last_point; };
+  undo_neighbours.last_point_set = &inp_set_last_point;
 }

@@ -10,9 +10,11 @@
 
 #include "testing/build_paths.h"
 #include "input/click/click_latch.h"
+#include "input/cursor_filter.h"
 #include "input/osnap_seams.h"
 #include "input/point_state.h"
 #include "macro/input_aids.h"
+#include "macro/macro_state.h"
 #include "macro/tests/macro_test_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
@@ -92,6 +94,31 @@ TEST_F(PointPromptTest, TypedPoints) {
 
 // While the prompt waits its snap mode and coordinate mode show checked in
 // the menus; afterwards neither is.
+// The cursor's point snaps to the grid of the current view, and typed-in
+// coordinates round to the linear step, while those switches are on.
+TEST_F(PointPromptTest, TheCursorFollowsTheGridAndTheRoundingStep) {
+  const SNAP_GRID saved = macro_state.snap_grid;
+  macro_state.snap_grid.grid_on = 1;
+  macro_state.snap_grid.grid_view[views_state.view_current_index & 3] = 1;
+  macro_state.snap_grid.grid_step = 10;
+  macro_state.snap_grid.snap_on = 1;
+  macro_state.snap_grid.snap_step[0] = 5;
+  const D_POINT p{12.4, 17.6, -3.0};
+  D_POINT gridded{};
+  inp_grid_and_show(&p, &gridded);
+  expect_near({gridded.x, gridded.y, gridded.z}, {10, 20, 0}, "grid");
+  D_POINT rounded = p;
+  inp_round_coords(&rounded);
+  expect_near({rounded.x, rounded.y, rounded.z}, {10, 20, -5}, "rounded");
+  macro_state.snap_grid.grid_on = 0;
+  macro_state.snap_grid.snap_on = 0;
+  inp_grid_and_show(&p, &gridded);
+  rounded = p;
+  inp_round_coords(&rounded);
+  expect_near({gridded.x, gridded.y, rounded.z}, {12.4, 17.6, -3.0}, "switched off");
+  macro_state.snap_grid = saved;
+}
+
 TEST_F(PointPromptTest, TheModesInForceAreCheckedWhileThePromptWaits) {
   static std::vector<int> seen;
   seen.clear();

@@ -1,12 +1,16 @@
-// The render window's "current view" size mode through the photo command's
-// slots: a render takes the current view's size in pixels.
+// The render window through the photo command's slots: a render takes the
+// current view's size in pixels; a saved JPEG takes the shared quality value.
 #include "commands/materials/photo_render.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "commands/materials/mat_commands.h"
+#include "commands/ray_prefs.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "geom/kernel/viewdef.h"
@@ -73,6 +77,28 @@ TEST_F(PhotoViewSizeTest, ARenderTakesTheCurrentViewsSize) {
   for (std::int16_t& c : views_state.view_screen_rects[1]) c = 0;
   views_state.view_screen_rects[1][0] = 5;
   EXPECT_EQ(rendered(), (std::pair<int, int>{40, 30}));
+}
+
+TEST_F(PhotoViewSizeTest, ASavedJpegTakesTheSharedQuality) {
+  photo_render_install();
+  std::int32_t* const kept = ray_prefs_p61;
+  std::int32_t quality = 0;
+  ray_prefs_p61 = &quality;
+  const std::string dir = ::testing::TempDir();
+  const auto saved_size = [&](int q, const char* name) {
+    quality = q;
+    EXPECT_TRUE(plat::headless_ui()
+                    .load_answer_script(("dialog\npress 1201\npress 1202\npress 1\nfile " + dir + name + "\n").c_str())
+                    .empty());
+    EXPECT_EQ(view_render_dialog(&r_), 1);
+    std::error_code missing;
+    return std::filesystem::file_size(dir + name, missing);
+  };
+  const auto rough = saved_size(5, "q5.jpg");
+  const auto fine = saved_size(100, "q100.jpg");
+  ray_prefs_p61 = kept;
+  ASSERT_NE(fine, static_cast<std::uintmax_t>(-1));
+  EXPECT_LT(rough, fine);
 }
 
 }  // namespace
