@@ -13,6 +13,7 @@
 
 #include "commands/attributes/attr_ask.h"
 #include "commands/attributes/attr_commands.h"
+#include "core/app/seam_override.h"
 #include "core/app/seams.h"
 #include "core/containers/macstate.h"
 #include "core/files/bfs.h"
@@ -223,29 +224,24 @@ int write_crlf(BFS* stream, const char* text) {
   return bfs_write(stream, std::uint32_t(std::strlen(text)), text) && bfs_write(stream, 2, "\r\n");
 }
 
-// The seams of the report walk, put back when the run ends.
+// The seams of the report walk, lent for the run (a line writer only where
+// none is installed).
 class WalkSeams {
  public:
   explicit WalkSeams(PickedWalk* walk)
-      : walk_(app_seams.scene_walk_objects), value_(app_seams.scene_object_value), lines_(app_seams.WriteLineCRLF) {
+      : walk_(app_seams.scene_walk_objects, &walk_picked),
+        value_(app_seams.scene_object_value, &object_value),
+        lines_(app_seams.WriteLineCRLF, app_seams.WriteLineCRLF ? app_seams.WriteLineCRLF : &write_crlf) {
     g_walk = walk;
-    app_seams.scene_walk_objects = &walk_picked;
-    app_seams.scene_object_value = &object_value;
-    if (!lines_) app_seams.WriteLineCRLF = &write_crlf;
   }
-  ~WalkSeams() {
-    g_walk = nullptr;
-    app_seams.scene_walk_objects = walk_;
-    app_seams.scene_object_value = value_;
-    app_seams.WriteLineCRLF = lines_;
-  }
+  ~WalkSeams() { g_walk = nullptr; }
   WalkSeams(const WalkSeams&) = delete;
   WalkSeams& operator=(const WalkSeams&) = delete;
 
  private:
-  decltype(app_seams.scene_walk_objects) walk_;
-  decltype(app_seams.scene_object_value) value_;
-  decltype(app_seams.WriteLineCRLF) lines_;
+  SeamOverride<decltype(app_seams.scene_walk_objects)> walk_;
+  SeamOverride<decltype(app_seams.scene_object_value)> value_;
+  SeamOverride<decltype(app_seams.WriteLineCRLF)> lines_;
 };
 
 // The definitions in use: numbers.
